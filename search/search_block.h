@@ -1,0 +1,163 @@
+// The records every search routine works on: the per-thread and per-split
+// point search block, principal variations, killer pairs, the root move
+// list, the score scale and the control words the search shares with the
+// interface, the book, the tablebase probe and the tools.
+#pragma once
+
+#include <atomic>
+
+#include "evaluation/pawn_entry.h"
+#include "position/board.h"
+#include "search/spin_lock.h"
+
+// Score scale: centipawns, side-to-move relative inside the search.
+constexpr int kMateBase = 32768;       // mated at ply p scores p - 32768
+constexpr int kMatedAtRoot = -32767;
+constexpr int kMateThreshold = 32468;  // |score| > this is a mate score
+constexpr int kInfinity = 32769;       // window bound no score reaches
+constexpr int kTablebaseDraft = 256;   // draft of an exact tablebase entry
+constexpr bool IsMateScore(int score) { return score > kMateThreshold || score < -kMateThreshold; }
+
+constexpr int kMaxPly = 65;            // plies 0..64 of the search
+constexpr int kPlySlots = 67;          // plus two scratch plies, 65 and 66
+constexpr int kScratchPly = 65;
+constexpr int kRepetitionSlots = 128;
+constexpr int kMoveBufferSize = 5120;
+constexpr int kMaxRootMoves = 256;
+constexpr int kThreadGroups = 8;
+constexpr int kBlocksPerGroup = 64;
+constexpr int kSearchBlockCount = 1 + kThreadGroups * kBlocksPerGroup;
+
+// A principal variation: line_moves[first ply .. pathl].
+struct VariationRecord {
+  i32 line_moves[kMaxPly];
+  u8 source;           // 0 search, 1 ended by an exact hash entry, 2 by a tablebase result
+  u8 pathl;            // ply of the last move; first ply - 1 means no move
+  u8 found_at_depth;   // iteration depth that produced the line
+};
+
+// Two quiet moves that caused fail highs at a ply.
+struct KillerPair {
+  i32 newest;
+  i32 older;
+};
+
+// A quiet move that differs from the newest killer becomes the newest.
+inline void UpdateKillers(KillerPair& killers, u32 move) {
+  if (IsCaptureOrPromotion(move) || i32(move) == killers.newest) return;
+  killers.older = killers.newest;
+  killers.newest = i32(move);
+}
+
+// Move-picker state of one ply.
+struct PickerState {
+  i32 phase;           // stage to run at the next call
+  i32 pending_count;   // captures still to hand out
+  MoveWord* cursor;    // next list entry to look at
+};
+
+// Root-list search flags.
+constexpr u32 kRootFailLow1 = 0x001, kRootFailLow2 = 0x002, kRootFailLow3 = 0x004;
+constexpr u32 kRootFailHigh1 = 0x008, kRootFailHigh2 = 0x010, kRootFailHigh3 = 0x020;
+constexpr u32 kRootLargeSubtree = 0x040;
+constexpr u32 kRootReducible = 0x080;
+constexpr u32 kRootHandedOut = 0x100;
+
+struct RootListEntry {
+  u64 subtree_nodes;   // nodes below the move in the current iteration
+  i32 move;
+  u32 search_flags;
+};
+
+// One search thread's record, or one split point's. Blocks are allocated
+// aligned and constructed in place; all bytes start at zero.
+struct SearchBlock {
+  BoardState position;
+  u64 ply_hash_key[kPlySlots];
+  u64 repetition_keys[2][kRepetitionSlots];
+  u64 pawn_occupancy;
+  u64 node_count;
+  u64 ply_pawn_hash_key[kPlySlots];
+  u64 knight_mobility_key[64];
+  u64 bishop_mobility_key[2][64];
+  u64 rook_mobility_key[2][64];
+  PawnTableEntry pawn_entry_copy;
+  PlyStatus ply_status[kPlySlots];
+  PickerState next_status[kMaxPly];
+  VariationRecord ply_path[kMaxPly];
+  i32 knight_mobility_score[64];
+  i32 bishop_mobility_score[64];
+  i32 rook_mobility_mg[64];
+  i32 rook_mobility_eg[64];
+  i32 repetition_fill[2];
+  i32 ply_move[kMaxPly];
+  i32 probe_move[kMaxPly];
+  MoveWord* list_end[kMaxPly];
+  u32 cutoff_count;
+  u32 first_move_cutoff_count;
+  u32 eval_count;
+  u32 tb_probe_count;
+  u32 tb_hit_count;
+  u32 check_extension_count;
+  u32 qcheck_count;
+  u32 reduced_count;
+  u32 pruned_count;
+  KillerPair killer_moves[kMaxPly];
+  MoveWord move_buffer[kMoveBufferSize];
+  i32 order_scores[256];
+  u8 ply_in_check[kMaxPly];
+  u8 picked_phase[kMaxPly];
+  i32 split_result;
+  i32 king_pressure[2];
+  i32 king_danger_flag[2];
+  i32 mg_total, eg_total;
+  i32 root_candidate_index;
+  SpinLock split_lock;
+  i32 owner_thread;
+  std::atomic<i32> cancelled;
+  char current_move_text[16];
+  char move_number_text[16];
+  SearchBlock* child_block[kThreadGroups];
+  SearchBlock* parent_block;
+  i32 worker_count;
+  i32 split_alpha, split_beta;
+  i32 split_value;
+  i32 split_side;
+  i32 split_depth, split_ply;
+  i32 split_best_move;
+  i32 in_use;
+};
+
+// Entry 0 is the main thread's root block and the game position; entries
+// 64t+1 .. 64t+64 are the split blocks of thread t.
+extern SearchBlock* search_blocks[kSearchBlockCount];
+
+// Builds a zeroed block in freshly allocated storage.
+SearchBlock* ConstructSearchBlock(void* storage);
+
+extern RootListEntry root_candidates[kMaxRootMoves];
+extern int root_candidate_count;
+
+// Control words shared by the search threads, the interface and the tools.
+// Those that threads read and write without a lock are atomic.
+extern std::atomic<int> stop_requested;
+extern std::atomic<int> stopped_on_time;
+extern std::atomic<int> time_check_countdown;
+extern int current_iteration;
+extern int root_side;
+extern int draw_result_score[2];
+extern int root_score;
+extern int window_low, window_high;
+extern int completed_score;
+extern int output_threshold_passed;
+extern int standout_move;
+extern int probe_men_limit;
+extern int swindle_at_drawn_root;
+extern int root_all_tb;
+extern int time_check_interval;
+extern int search_speed;
+extern int search_started_at, search_ended_at, turn_started_at;
+extern int pv_change_time;
+extern int best_change_depth;
+extern int next_progress_time;
+extern int last_turn_from_book;
