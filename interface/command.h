@@ -10,7 +10,7 @@ constexpr int kMaxCommandWords = 512;
 constexpr int kCommandWordSize = 128;  // 127 characters and the terminator
 
 // The line being executed; callers write it before ExecuteCommand and
-// commands may overwrite it (its content after a call is unspecified).
+// commands may overwrite it, so callers rely on nothing in it after a call.
 extern char input_line[kInputLineSize];
 // kMaxCommandWords buffers of kCommandWordSize bytes; [0] is the command
 // word. Valid once AllocateCommandWords has run.
