@@ -18,3 +18,22 @@ int CommandFenLine(SearchBlock* block);    // a bare FEN line
 int CommandBench(SearchBlock* block);      // "bench" and its variants
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+
+// commands_time.cpp
+int CommandLevel(SearchBlock* block);      // "level"
+int CommandTime(SearchBlock* block);       // "time"
+int CommandOtime(SearchBlock* block);      // "otime"
+int CommandTimeleft(SearchBlock* block);   // "timeleft"
+int CommandSettc(SearchBlock* block);      // "settc"
+int CommandClock(SearchBlock* block);      // "clock"
+int CommandSt(SearchBlock* block);         // "st"
+int CommandSd(SearchBlock* block);         // "sd"
+int CommandDepth(SearchBlock* block);      // "depth"
+int CommandSn(SearchBlock* block);         // "sn"
+int CommandOperator(SearchBlock* block);   // "operator"
+int CommandSurplus(SearchBlock* block);    // "surplus"
+int CommandTimebook(SearchBlock* block);   // "timebook"
+int CommandUsage(SearchBlock* block);      // "usage"
+int CommandHard(SearchBlock* block);       // "hard"
+int CommandEasy(SearchBlock* block);       // "easy"
+int CommandFlag(SearchBlock* block);       // "flag"
