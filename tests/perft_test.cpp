@@ -81,4 +81,3 @@ TEST(Perft, DISABLED_DeepCounts) {
 }
 
 }  // namespace
-
