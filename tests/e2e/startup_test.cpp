@@ -15,18 +15,9 @@ namespace {
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
-e2e::Options Shell(const std::string& script) {
-  e2e::Options options;
-  options.binary = "/bin/sh";
-  options.args = {"-c", script};
-  return options;
-}
+e2e::Options Shell(const std::string& script) { return e2e::Options().Binary("/bin/sh").Args({"-c", script}); }
 
-e2e::Options Cat() {
-  e2e::Options options;
-  options.binary = "/bin/cat";
-  return options;
-}
+e2e::Options Cat() { return e2e::Options().Binary("/bin/cat"); }
 
 bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
 
@@ -51,8 +42,7 @@ TEST(DriverBatch, EnvironmentPointsIntoTheRunDirectory) {
   e2e::Options options = Shell(
       "echo \"$HOME|$TAMRIK_LOG_PATH|$TAMRIK_BOOK_PATH|${TAMRIK_XBOARD-unset}|${TAMRIK_TB_PATH-unset}|"
       "${E2E_DROPPED-unset}|$E2E_EXTRA\"; pwd -P");
-  options.env = {{"E2E_EXTRA", "yes"}, {"E2E_DROPPED", std::nullopt}};
-  const auto run = e2e::RunBatch({}, options);
+  const auto run = e2e::RunBatch({}, options.Env("E2E_EXTRA", "yes").Unset("E2E_DROPPED"));
   unsetenv("TAMRIK_XBOARD");
   unsetenv("TAMRIK_TB_PATH");
   unsetenv("E2E_DROPPED");
@@ -62,15 +52,15 @@ TEST(DriverBatch, EnvironmentPointsIntoTheRunDirectory) {
 }
 
 TEST(DriverBatch, ExtraEnvironmentOverridesTheDefaults) {
-  e2e::Options options = Shell("echo \"$TAMRIK_LOG_PATH\"");
-  options.env = {{"TAMRIK_LOG_PATH", "/var/empty"}};
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "/var/empty\n");
+  const auto run = e2e::RunBatch({}, Shell("echo \"$TAMRIK_LOG_PATH|$HOME\"").Env("TAMRIK_LOG_PATH", "/var/empty"));
+  EXPECT_EQ(run.out, "/var/empty|" + run.dir.path() + "/home\n");
 }
 
 TEST(DriverBatch, FilesAreThereFirstAndWrittenFilesCanBeRead) {
-  e2e::Options options = Shell("cat .tamrikrc \"$HOME/.tamrikrc\"; printf '      e4\\n' > game.001");
-  options.files = {{".tamrikrc", "log off\n"}, {"home/.tamrikrc", "hash 1m\n"}, {"books/empty", ""}};
-  const auto run = e2e::RunBatch({}, options);
+  const auto run = e2e::RunBatch({}, Shell("cat .tamrikrc \"$HOME/.tamrikrc\"; printf '      e4\\n' > game.001")
+                                          .File(".tamrikrc", "log off\n")
+                                          .File("home/.tamrikrc", "hash 1m\n")
+                                          .File("books/empty", ""));
   EXPECT_EQ(run.out, "log off\nhash 1m\n");
   EXPECT_TRUE(run.HasFile("books/empty"));
   EXPECT_TRUE(run.HasFile("game.001"));
@@ -91,12 +81,10 @@ TEST(DriverBatch, StandardErrorIsKeptApart) {
 }
 
 TEST(DriverBatch, InputFromDevNullOrClosed) {
-  e2e::Options options = Shell("if [ -t 0 ]; then echo tty; fi; cat; echo \"end $?\"");
-  options.input = e2e::Input::kDevNull;
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "end 0\n");
-  options = Shell("cat 2>/dev/null; echo \"end $?\"");
-  options.input = e2e::Input::kClosed;
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "end 1\n");
+  const auto from_null = Shell("if [ -t 0 ]; then echo tty; fi; cat; echo \"end $?\"").Stdin(e2e::Input::kDevNull);
+  EXPECT_EQ(e2e::RunBatch({}, from_null).out, "end 0\n");
+  const auto closed = Shell("cat 2>/dev/null; echo \"end $?\"").Stdin(e2e::Input::kClosed);
+  EXPECT_EQ(e2e::RunBatch({}, closed).out, "end 1\n");
 }
 
 TEST(DriverBatch, DirectoryIsRemovedUnlessKept) {
@@ -108,28 +96,20 @@ TEST(DriverBatch, DirectoryIsRemovedUnlessKept) {
   }
   EXPECT_FALSE(std::filesystem::exists(removed));
   {
-    e2e::Options options = Shell("true");
-    options.keep_dir = true;
-    kept = e2e::RunBatch({}, options).dir.path();
+    kept = e2e::RunBatch({}, Shell("true").KeepDir()).dir.path();
   }
   EXPECT_TRUE(std::filesystem::exists(kept));
   std::filesystem::remove_all(kept);
 }
 
 TEST(DriverBatch, HangingProgramIsKilled) {
-  e2e::Options options;
-  options.binary = "/bin/sleep";
-  options.args = {"30"};
-  options.timeout = 300ms;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(e2e::RunBatch({}, options).status, e2e::kTimedOut);
+  EXPECT_EQ(e2e::RunBatch({}, e2e::Options().Binary("/bin/sleep").Args({"30"}).Timeout(300ms)).status, e2e::kTimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 TEST(DriverBatch, MissingProgramFails) {
-  e2e::Options options;
-  options.binary = "/nonexistent/tamrik";
-  const auto run = e2e::RunBatch({"quit"}, options);
+  const auto run = e2e::RunBatch({"quit"}, e2e::Options().Binary("/nonexistent/tamrik"));
   EXPECT_EQ(run.status, 127);
   EXPECT_THAT(run.err, HasSubstr("cannot run"));
 }
@@ -212,10 +192,7 @@ TEST(DriverSession, HangingProgramIsKilledAtTheExitWait) {
 TEST(DriverSession, EndingTheSessionEndsTheProgram) {
   pid_t pid;
   {
-    e2e::Options options;
-    options.binary = "/bin/sleep";
-    options.args = {"30"};
-    e2e::Session s(options);
+    e2e::Session s(e2e::Options().Binary("/bin/sleep").Args({"30"}));
     pid = s.Pid();
     ASSERT_TRUE(ProcessExists(pid));
   }
