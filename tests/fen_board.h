@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "position/board.h"
 #include "position/movegen.h"
 #include "position/tables.h"
 #include "position/zobrist.h"
@@ -128,7 +129,7 @@ inline int SetUpFen(SearchBlock* block, const std::string& fen) {
     const bool right = file_of < 7 && block->position.board[below + 1] == capturer;
     if (left || right) status.ep_square = u8(square);
   }
-  block->position = Recompute(block, 0);
+  RebuildPositionFromBoard(block);
   block->list_end[0] = block->move_buffer;
   return side;
 }
