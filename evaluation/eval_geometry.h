@@ -1,25 +1,15 @@
 // Small square and bit helpers shared by the evaluation terms.
 #pragma once
 
-#include <bit>
 #include <cstdlib>
 
+#include "position/bitboard.h"
 #include "position/tables.h"
 
 inline int Distance(int a, int b) {
   const int df = std::abs(FileOf(a) - FileOf(b));
   const int dr = std::abs(RankOf(a) - RankOf(b));
   return df > dr ? df : dr;
-}
-
-inline int PopCount(u64 set) { return std::popcount(set); }
-inline int LowestSquare(u64 set) { return std::countr_zero(set); }
-inline int HighestSquare(u64 set) { return 63 - std::countl_zero(set); }
-// Removes and returns the lowest square of a non-empty set.
-inline int PopLowestSquare(u64& set) {
-  const int square = std::countr_zero(set);
-  set &= set - 1;
-  return square;
 }
 
 // Rank as the side sees it: 0 is its own back rank.
