@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "evaluation/pieces.h"
+#include "interface/command.h"
 #include "interface/engine_state.h"
+#include "position/fen.h"
 #include "position/tables.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"
@@ -76,7 +78,14 @@ static void PlaceStandardArray(SearchBlock* block) {
   RebuildPositionFromBoard(block);
 }
 
-void SetupStartPosition(SearchBlock* block) { PlaceStandardArray(block); }
+void SetupStartPosition(SearchBlock* block) {
+  if (setup_fen[0]) {
+    int words = SplitIntoWords(setup_fen, command_words, " ;");
+    LoadFenPosition(block, words, command_words, 1);
+  } else {
+    PlaceStandardArray(block);
+  }
+}
 
 void ClearKillersAndRepetitions() {
   SearchBlock* block = search_blocks[0];
