@@ -29,5 +29,18 @@ int next_progress_time;
 int last_turn_from_book;
 
 SearchBlock* ConstructSearchBlock(void* storage) {
-  return new (storage) SearchBlock{};
+  SearchBlock* block = new (storage) SearchBlock{};
+  MarkMobilityCachesStale(block);
+  return block;
+}
+
+void MarkMobilityCachesStale(SearchBlock* block) {
+  // The enemy-piece bishop keys need no reset: the own-piece key alone
+  // forces the miss.
+  for (int sq = 0; sq < 64; ++sq) {
+    block->knight_mobility_key[sq] = ~u64(0);
+    block->bishop_mobility_key[0][sq] = ~u64(0);
+    block->rook_mobility_key[0][sq] = ~u64(0);
+    block->rook_mobility_key[1][sq] = ~u64(0);
+  }
 }
