@@ -37,6 +37,9 @@ extern int own_move_time, opponent_move_time;
 extern int pending_ping, features_sent, new_game_pending;
 
 // Search mode flags.
+extern int protocol_mode;   // set by "xboard": the interface speaks the protocol
+extern int force_mode;      // the program makes no moves of its own
+
 extern int search_active;
 extern int ponder_active;
 extern int ponder_pick_active;

@@ -1,0 +1,30 @@
+#include "interface/clock.h"
+
+int period_moves = 60;
+int period_time = 180000;
+int clock_remaining[2] = {180000, 180000};
+int moves_until_control[2] = {60, 60};
+int later_period_moves = 30;
+int later_period_time = 90000;
+int clock_increment;
+int control_kind;
+int operator_allowance;
+int time_surplus_limit;
+int fixed_move_time;
+int time_usage_pct;
+int timebook_factor, timebook_moves;
+int tournament_play;
+int depth_limit, node_limit;
+int only_move;
+int epd_stop_after = 99;
+int ponder_allowed = 1;
+int target_time = 100;
+int move_time_ceiling;
+
+int resign_threshold = 9;
+int resign_moves = 5;
+int draw_offer_moves = 5;
+int draw_offer_enabled = 1;
+int draw_accept_enabled = 1;
+int resign_count, draw_count;
+int program_offered_draw;

@@ -1,0 +1,32 @@
+// The game clocks, the time-control and search-limit settings, and the
+// resignation and draw-offer settings. Times are centiseconds.
+#pragma once
+
+extern int period_moves;
+extern int period_time;
+extern int clock_remaining[2];
+extern int moves_until_control[2];
+extern int later_period_moves;
+extern int later_period_time;
+extern int clock_increment;
+extern int control_kind;          // 0 moves in time, 1 sudden death, 2 secondary game-in-x
+extern int operator_allowance;
+extern int time_surplus_limit;
+extern int fixed_move_time;
+extern int time_usage_pct;
+extern int timebook_factor, timebook_moves;
+extern int tournament_play;
+extern int depth_limit, node_limit;
+extern int only_move;
+extern int epd_stop_after;
+extern int ponder_allowed;
+extern int target_time;
+extern int move_time_ceiling;
+
+extern int resign_threshold;
+extern int resign_moves;
+extern int draw_offer_moves;
+extern int draw_offer_enabled;
+extern int draw_accept_enabled;
+extern int resign_count, draw_count;
+extern int program_offered_draw;

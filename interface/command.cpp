@@ -1,0 +1,129 @@
+#include "interface/command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "interface/command_table.h"
+#include "interface/engine_state.h"
+#include "search/threads.h"
+
+char input_line[kInputLineSize];
+char* command_words[kMaxCommandWords];
+int word_count;
+int input_line_from_user;
+
+void AllocateCommandWords() {
+  if (command_words[0]) return;
+  char* storage = static_cast<char*>(std::calloc(kMaxCommandWords, kCommandWordSize));
+  if (!storage) {
+    std::printf("ERROR.  not enough memory for the command word buffers.\n");
+    ExitAfterStoppingThreads(1);
+  }
+  for (int i = 0; i < kMaxCommandWords; i++) command_words[i] = storage + i * kCommandWordSize;
+}
+
+int SplitIntoWords(const char* line, char** words, const char* delimiters) {
+  // The line may be one of the word buffers themselves, so work on a copy.
+  char text[kInputLineSize];
+  std::strncpy(text, line, kInputLineSize - 1);
+  text[kInputLineSize - 1] = 0;
+  for (int i = 0; i < kMaxCommandWords; i++) words[i][0] = 0;
+
+  int count = 0;
+  const char* p = text;
+  while (count < kMaxCommandWords) {
+    p += std::strspn(p, delimiters);
+    if (!*p) break;
+    const size_t length = std::strcspn(p, delimiters);
+    const size_t kept = length < size_t(kCommandWordSize - 1) ? length : size_t(kCommandWordSize - 1);
+    std::memcpy(words[count], p, kept);
+    words[count][kept] = 0;
+    count++;
+    p += length;
+  }
+  return count;
+}
+
+void ResplitCommandLine(const char* delimiters) {
+  word_count = SplitIntoWords(input_line, command_words, delimiters);
+}
+
+int AbbreviationFits(const char* command, const char* typed) {
+  const size_t length = std::strlen(typed);
+  return length <= std::strlen(command) && std::strncmp(command, typed, length) == 0;
+}
+
+int CountCharInString(const char* text, char character) {
+  int count = 0;
+  for (; *text; text++) count += *text == character;
+  return count;
+}
+
+const CommandEntry* FindCommand() {
+  const char* typed = command_words[0];
+  for (int i = 0; i < command_table_size; i++) {
+    const CommandEntry& entry = command_table[i];
+    bool matches = false;
+    switch (entry.match) {
+      case kMatchAbbreviable:
+        matches = AbbreviationFits(entry.word, typed) && !(entry.excluded && !std::strcmp(typed, entry.excluded));
+        break;
+      case kMatchWhole:
+        matches = !std::strcmp(typed, entry.word);
+        break;
+      case kMatchSecondCreate:
+        matches = word_count > 1 && !std::strcmp(command_words[1], "create");
+        break;
+      case kMatchFenLine:
+        matches = CountCharInString(typed, '/') >= 4;
+        break;
+    }
+    if (matches) return &entry;
+  }
+  return nullptr;
+}
+
+// The text after the '!' goes to the shell, but only when the user himself
+// sent the line: files the program reads on its own (the rc file, the
+// default personality, an opponent's personality, test suites, PGN tags)
+// must not be able to run programs.
+static void RunShellEscape(int from_user) {
+  if (protocol_mode) return;
+  if (!from_user) {
+    std::printf("ERROR.  \"!\" runs shell commands only from the console or an \"input\" file; ignored.\n");
+    std::fflush(stdout);
+    return;
+  }
+  std::fflush(stdout);
+  const int status = std::system(input_line + 1);
+  (void)status;
+}
+
+int ExecuteCommand(SearchBlock* block) {
+  const int from_user = input_line_from_user;
+  input_line_from_user = 0;
+  input_line[kInputLineSize - 1] = 0;
+
+  // A FEN placement has exactly 7 '/': there '/' must stay inside the word.
+  const char* delimiters = CountCharInString(input_line, '/') > 6 ? " \t;=" : " \t;=/";
+  word_count = SplitIntoWords(input_line, command_words, delimiters);
+  if (word_count == 0) return kCommandDone;
+  if (command_words[0][0] == '#') return kCommandDone;
+  if (input_line[0] == '!') {
+    RunShellEscape(from_user);
+    return kCommandDone;
+  }
+
+  const CommandEntry* entry = FindCommand();
+  if (!entry) return kNotACommand;
+  const bool busy = search_active || ponder_active;
+  if (busy && (entry->busy == kNeedsIdle || (entry->busy == kNeedsIdleOutsideProtocol && !protocol_mode)))
+    return kCommandNeedsIdle;
+  if (!entry->handler) {
+    std::printf("%s: not available yet\n", entry->word);
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  return entry->handler(block);
+}

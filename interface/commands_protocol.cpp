@@ -1,0 +1,27 @@
+#include <cstdio>
+
+#include "book/learning.h"
+#include "interface/command.h"
+#include "interface/command_handlers.h"
+#include "interface/engine_state.h"
+#include "interface/protocol.h"
+#include "search/threads.h"
+
+int exit_requested;
+
+int CommandEnd(SearchBlock*) {
+  stop_requested = 1;
+  exit_requested = 1;
+  // final_search_score is already from the program's point of view.
+  game_result_value = final_search_score;
+  // A running search sees stop_requested; the search driver ends the
+  // process once it returns, because exit_requested is set.
+  if (search_active || ponder_active) return kCommandDone;
+  ExitAfterStoppingThreads(0);
+}
+
+// A move-now request reaches the interpreter only when no search runs; the
+// search's input handler acts on it during a search.
+int CommandMoveNow(SearchBlock*) {
+  return kCommandDone;
+}

@@ -1,0 +1,54 @@
+#include "interface/game_history.h"
+
+#include <cctype>
+
+#include "interface/engine_state.h"
+
+FILE* game_record_file = nullptr;
+char game_file_name[kLogNameSize];
+
+void WriteGameHistorySlot(int slot, const char* text) {
+  if (!game_record_file || slot < 0) return;
+  fseek(game_record_file, long(slot) * long(sizeof(GameHistorySlot)), SEEK_SET);
+  fprintf(game_record_file, "%9.9s\n", text);
+  // Readers of the same stream seek first; the flush keeps the file on
+  // disk current for anyone looking at it while the game goes on.
+  fflush(game_record_file);
+}
+
+int ReadGameHistorySlot(int slot, char* word, int word_size) {
+  if (word_size > 0) word[0] = 0;
+  if (!game_record_file || slot < 0 || word_size <= 0) return 0;
+  char bytes[sizeof(GameHistorySlot)];
+  if (fseek(game_record_file, long(slot) * long(sizeof bytes), SEEK_SET) != 0) return 0;
+  const size_t got = fread(bytes, 1, sizeof bytes, game_record_file);
+  // Only this slot's bytes are looked at: a blank slot, or the zero bytes
+  // of a slot never written, must not hand out the next slot's move.
+  size_t i = 0;
+  while (i < got && isspace(static_cast<unsigned char>(bytes[i]))) i++;
+  int length = 0;
+  while (i < got && bytes[i] != 0 && !isspace(static_cast<unsigned char>(bytes[i])) && length < word_size - 1) {
+    word[length++] = bytes[i++];
+  }
+  word[length] = 0;
+  return length > 0;
+}
+
+void SetGameFileNames(int number) {
+  snprintf(log_file_name, sizeof log_file_name, "%s/log.%03d", log_dir, number);
+  snprintf(game_file_name, sizeof game_file_name, "%s/game.%03d", log_dir, number);
+}
+
+int OpenGameFiles() {
+  SetGameFileNames(NextLogNumber());
+  message_log = fopen(log_file_name, "w");
+  game_record_file = fopen(game_file_name, "w+");
+  return game_record_file != nullptr;
+}
+
+void CloseGameFiles() {
+  if (message_log) fclose(message_log);
+  if (game_record_file) fclose(game_record_file);
+  message_log = nullptr;
+  game_record_file = nullptr;
+}

@@ -1,0 +1,44 @@
+// The game-history file: one fixed-width text slot per half-move, so that
+// any move of the game can be rewritten or read directly; and the opening
+// of each game's log and game-history file pair.
+#pragma once
+
+#include <cstdio>
+
+#include "interface/messages.h"
+
+// One half-move: the move text right-aligned in 9 characters, a newline.
+// Slot (move number - 1) * 2 + (1 for black) starts at byte slot * 10.
+struct GameHistorySlot {
+  char text[9];
+  char newline;
+};
+static_assert(sizeof(GameHistorySlot) == 10);
+constexpr int kSlotTextWidth = 9;
+
+extern FILE* game_record_file;              // nullptr while logging is off
+extern char game_file_name[kLogNameSize];
+
+// Slot of the half-move that side (1 white, 0 black) plays at move_number.
+constexpr int GameHistorySlotIndex(int move_number, int side) {
+  return (move_number - 1) * 2 + (1 - side);
+}
+
+// Writes text ("%9s\n") into the slot; text beyond 9 characters is cut so
+// it never reaches the next slot. Nothing happens without an open file.
+void WriteGameHistorySlot(int slot, const char* text);
+// Copies the slot's word into word (at most word_size - 1 characters) and
+// returns 1; returns 0 for a slot not yet written, a negative slot or no
+// open file.
+int ReadGameHistorySlot(int slot, char* word, int word_size);
+
+// Forms log_file_name and game_file_name ("%s/log.%03d", "%s/game.%03d"
+// with log_dir) for a file pair number.
+void SetGameFileNames(int number);
+// Takes the next number, forms both names and opens the log for writing
+// (message_log stays nullptr when that fails) and the game-history file
+// for update, truncated. Returns 0 when the game-history file cannot be
+// created: the caller reports that and ends the process.
+int OpenGameFiles();
+// Closes both files of the current pair (either may be closed already).
+void CloseGameFiles();
