@@ -11,7 +11,7 @@ extern int check_extension;
 extern int null_move_reduction;
 extern int lmr_min_distance;
 extern int lmr_reduction;
-extern int prune_depth;                  // kept within 0..kPruneMarginSlots
+extern int prune_depth;                  // at most kPruneMarginSlots
 constexpr int kPruneMarginSlots = 8;
 extern int prune_margin[kPruneMarginSlots];
 
@@ -74,9 +74,3 @@ extern int trojan_threat_value;
 extern int development_thematic;
 extern int development_losing_castle;
 extern int development_not_castled;
-
-// Brings the weights that serve as divisors or indexes back into the range
-// the code can use: the white pawn value stays at least 1, prune_depth
-// within 0..kPruneMarginSlots. The personality command calls it after it
-// stores new values.
-void ClampTermValues();

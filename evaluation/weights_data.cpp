@@ -1,19 +1,12 @@
 // Default values of every tunable weight (see weights.h).
 #include "evaluation/weights.h"
 
-#include "position/board.h"
-
 int check_extension = 1;
 int null_move_reduction = 3;
 int lmr_min_distance = 1;
 int lmr_reduction = 1;
 int prune_depth = 5;
 int prune_margin[kPruneMarginSlots] = {0, 125, 125, 300, 300, 400, 400, 500};
-
-// [kind][black, white]; the king's value only has to dwarf everything else.
-int piece_value_pairs[7][2] = {
-    {0, 0}, {-100, 100}, {-325, 325}, {-325, 325}, {-500, 500}, {-1050, 1050}, {-40000, 40000},
-};
 
 int bad_trade_bonus = 90;
 int wtm_bonus[2] = {5, 8};

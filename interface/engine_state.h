@@ -47,5 +47,7 @@ extern int analysis_loop_active;
 
 // One-time initialisation between the two configuration passes.
 void InitEngineState();
+// Start-up from the command line to the game loop; never returns.
+int RunEngine(int argc, char** argv);
 // 1: record the settings every new game restores; 0: start a new game.
 void StartFreshGame(int save_only);

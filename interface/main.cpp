@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "interface/engine_state.h"
+
+int main(int argc, char** argv) { return RunEngine(argc, argv); }

@@ -1,0 +1,115 @@
+#include "interface/input.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include "interface/engine_state.h"
+#include "interface/messages.h"
+#include "search/threads.h"
+
+FILE* command_source = stdin;
+char pending_input_text[kInputBufferSize];
+int batch_mode;
+int input_end_was_stdin = 1;
+
+namespace {
+
+int pending_length;
+// A source that ended with a last line lacking its newline delivers that
+// line first; its end is reported by the next take.
+int deferred_end;
+int deferred_end_was_stdin;
+
+bool HasNewline() { return std::memchr(pending_input_text, '\n', pending_length) != nullptr; }
+
+FILE* CurrentSource() { return command_source ? command_source : stdin; }
+
+}  // namespace
+
+void SetCommandSource(FILE* source) { command_source = source ? source : stdin; }
+
+void ClearInputBuffer() {
+  pending_length = 0;
+  pending_input_text[0] = 0;
+  deferred_end = 0;
+}
+
+int FillInputBuffer() {
+  FILE* source = CurrentSource();
+  const int free_space = kInputBufferSize - 1 - pending_length;
+  if (free_space <= 0) return 1;  // the taker cuts an over-long line first
+  ssize_t got;
+  do {
+    got = read(fileno(source), pending_input_text + pending_length, size_t(free_space));
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    EmitMessage(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    ExitAfterStoppingThreads(1);
+  }
+  if (got == 0) {
+    const bool was_stdin = source == stdin;
+    if (!was_stdin) {
+      std::fclose(source);
+      command_source = stdin;
+    }
+    if (pending_length > 0 && !HasNewline()) {
+      // Deliver the unterminated last line rather than lose it, and keep it
+      // from being glued to the next source's first line.
+      pending_input_text[pending_length++] = '\n';
+      pending_input_text[pending_length] = 0;
+      deferred_end = 1;
+      deferred_end_was_stdin = was_stdin;
+      return 1;
+    }
+    input_end_was_stdin = was_stdin;
+    return 0;
+  }
+  pending_length += int(got);
+  pending_input_text[pending_length] = 0;
+  return 1;
+}
+
+int TakeBufferedLine(int wait, char* destination) {
+  destination[0] = 0;
+  if (!HasNewline()) {
+    if (deferred_end) {
+      deferred_end = 0;
+      input_end_was_stdin = deferred_end_was_stdin;
+      return -1;
+    }
+    if (wait) {
+      while (!HasNewline() && pending_length < kInputBufferSize - 1) {
+        if (FillInputBuffer() == 0) return -1;
+      }
+    } else {
+      if (!InputAvailable()) return 0;
+      const int filled = FillInputBuffer();
+      if (!HasNewline() && pending_length < kInputBufferSize - 1) return filled ? 0 : -1;
+    }
+  }
+  // A line that fills the whole buffer without a newline is cut there; the
+  // rest arrives as the next line.
+  char* newline = static_cast<char*>(std::memchr(pending_input_text, '\n', pending_length));
+  const int line_length = newline ? int(newline - pending_input_text) : pending_length;
+  const int consumed = newline ? line_length + 1 : line_length;
+  std::memcpy(destination, pending_input_text, size_t(line_length));
+  destination[line_length] = 0;
+  if (char* cr = std::strchr(destination, '\r')) *cr = ' ';
+  pending_length -= consumed;
+  std::memmove(pending_input_text, pending_input_text + consumed, size_t(pending_length));
+  pending_input_text[pending_length] = 0;
+  return 1;
+}
+
+int InputAvailable() {
+  if (!protocol_mode && !isatty(STDIN_FILENO)) return 0;
+  if (batch_mode) return 0;
+  if (HasNewline()) return 1;
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(STDIN_FILENO, &readable);
+  timeval no_wait{0, 0};
+  return select(16, &readable, nullptr, nullptr, &no_wait) > 0 ? 1 : 0;
+}
