@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "evaluation/pieces.h"
+
 SearchBlock* search_blocks[kSearchBlockCount];
 RootListEntry root_candidates[kMaxRootMoves];
 int root_candidate_count;
@@ -30,17 +32,8 @@ int last_turn_from_book;
 
 SearchBlock* ConstructSearchBlock(void* storage) {
   SearchBlock* block = new (storage) SearchBlock{};
-  MarkMobilityCachesStale(block);
+  // Zero is a real mobility key (a piece hemmed in by its own men), so
+  // every block starts with keys no occupancy produces.
+  ResetMobilityCaches(block);
   return block;
-}
-
-void MarkMobilityCachesStale(SearchBlock* block) {
-  // The enemy-piece bishop keys need no reset: the own-piece key alone
-  // forces the miss.
-  for (int sq = 0; sq < 64; ++sq) {
-    block->knight_mobility_key[sq] = ~u64(0);
-    block->bishop_mobility_key[0][sq] = ~u64(0);
-    block->rook_mobility_key[0][sq] = ~u64(0);
-    block->rook_mobility_key[1][sq] = ~u64(0);
-  }
 }

@@ -136,12 +136,9 @@ struct SearchBlock {
 extern SearchBlock* search_blocks[kSearchBlockCount];
 
 // Builds a block in freshly allocated storage: all zero but for the
-// mobility cache keys, which start stale (see below), so that every block,
-// whichever group it belongs to, starts alike.
+// mobility cache keys, which start with a value no occupancy produces, so
+// that every block, whichever group it belongs to, starts alike.
 SearchBlock* ConstructSearchBlock(void* storage);
-// Sets the mobility cache keys the evaluation compares to all one bits, a
-// value no occupancy produces, so every cached mobility slot misses.
-void MarkMobilityCachesStale(SearchBlock* block);
 
 extern RootListEntry root_candidates[kMaxRootMoves];
 extern int root_candidate_count;
