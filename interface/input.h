@@ -26,6 +26,3 @@ int InputAvailable();
 void ClearInputBuffer();
 // Makes a stream the command source; nullptr or stdin means standard input.
 void SetCommandSource(FILE* source);
-// Called by thread 0's node search when InputAvailable reports a line;
-// ply is the search ply it was called from.
-void HandleInputWhileSearching(int ply);

@@ -3,6 +3,7 @@
 
 #include "evaluation/weights.h"
 #include "interface/input.h"
+#include "interface/search_input.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/tables.h"
