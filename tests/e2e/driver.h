@@ -3,13 +3,12 @@
 // checks:
 //
 //   e2e::Session s;
-//   s.Send("xboard");
-//   ASSERT_TRUE(s.WaitFor("feature done=0"));
+//   ASSERT_TRUE(s.WaitFor("Tamrik v"));
 //   s.Send("quit");
 //   EXPECT_EQ(s.WaitExit(), 0);
 //   EXPECT_TRUE(s.HasFile("game.001"));
 //
-//   auto run = e2e::RunBatch({"e4", "quit"}, {.args = {"xboard"}});
+//   auto run = e2e::RunBatch({"e4", "quit"}, e2e::Options().Args({"xboard"}));
 //   EXPECT_EQ(run.status, 0);
 //   EXPECT_THAT(run.out, HasSubstr("move"));
 //
@@ -17,8 +16,9 @@
 // directory; HOME is its subdirectory "home"; TAMRIK_XBOARD and
 // TAMRIK_TB_PATH are unset. It is removed when the session or the batch
 // result goes, unless Options::keep_dir or the environment variable
-// TAMRIK_E2E_KEEP is set. A program that hangs is killed when a wait runs
-// out, so the test fails instead of hanging.
+// TAMRIK_E2E_KEEP is set. A program that hangs is killed when WaitExit or
+// a batch run times out, and when its session goes, so a test fails
+// instead of hanging; a failed test also prints the session's output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,6 +50,8 @@ enum class Input {
   kClosed,    // descriptor 0 is closed
 };
 
+// What to start and how; the setters chain:
+//   e2e::Options().Args({"xboard"}).File(".tamrikrc", "hash 1m\n").Env("X", "1")
 struct Options {
   std::vector<std::string> args;
   // Extra environment; a value of std::nullopt removes the variable.
@@ -60,6 +62,39 @@ struct Options {
   std::string binary = TAMRIK_BINARY;
   bool keep_dir = false;
   Duration timeout = kDefaultExitWait;   // RunBatch: the whole run
+
+  Options& Args(std::vector<std::string> words) {
+    args = std::move(words);
+    return *this;
+  }
+  Options& Env(std::string name, std::string value) {
+    env.emplace_back(std::move(name), std::move(value));
+    return *this;
+  }
+  Options& Unset(std::string name) {
+    env.emplace_back(std::move(name), std::nullopt);
+    return *this;
+  }
+  Options& File(std::string name, std::string contents) {
+    files.emplace_back(std::move(name), std::move(contents));
+    return *this;
+  }
+  Options& Stdin(Input mode) {
+    input = mode;
+    return *this;
+  }
+  Options& Binary(std::string path) {
+    binary = std::move(path);
+    return *this;
+  }
+  Options& KeepDir() {
+    keep_dir = true;
+    return *this;
+  }
+  Options& Timeout(Duration limit) {
+    timeout = limit;
+    return *this;
+  }
 };
 
 // The directory a run works in; removed when this goes unless kept.

@@ -1,234 +1,160 @@
-// The end-to-end driver itself, run against small system programs in
-// place of the engine.
+// Start-up as a user meets it: messages, banner, the files of the first
+// game, configuration from arguments and the rc file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
-#include <cerrno>
-#include <filesystem>
+#include <cstdint>
+#include <string>
 
 #include "e2e/driver.h"
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
 namespace {
 
-using ::testing::HasSubstr;
-using namespace std::chrono_literals;
-
-e2e::Options Shell(const std::string& script) {
-  e2e::Options options;
-  options.binary = "/bin/sh";
-  options.args = {"-c", script};
-  return options;
+// The driver points the book directory at the run's own directory.
+std::string NoBooks(const std::string& dir) {
+  return "unable to open book file [" + dir + "/book.bin].\n"
+         "book is disabled\n"
+         "unable to open book file [" + dir + "/books.bin].\n";
 }
 
-e2e::Options Cat() {
-  e2e::Options options;
-  options.binary = "/bin/cat";
-  return options;
-}
-
-bool ProcessExists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
-
-TEST(DriverBatch, InputLinesInOutputAndStatusOut) {
-  const auto run = e2e::RunBatch({"new", "e4", "quit"}, Cat());
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "new\ne4\nquit\n");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(e2e::Lines(run.out), (std::vector<std::string>{"new", "e4", "quit"}));
-}
-
-TEST(DriverBatch, ArgumentsArePassedAsGiven) {
-  e2e::Options options = Shell("echo \"$1|$2\"");
-  options.args.insert(options.args.end(), {"sh", "a b", "c"});
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "a b|c\n");
-}
-
-TEST(DriverBatch, EnvironmentPointsIntoTheRunDirectory) {
-  setenv("TAMRIK_XBOARD", "1", 1);
-  setenv("TAMRIK_TB_PATH", "/elsewhere", 1);
-  setenv("E2E_DROPPED", "1", 1);
-  e2e::Options options = Shell(
-      "echo \"$HOME|$TAMRIK_LOG_PATH|$TAMRIK_BOOK_PATH|${TAMRIK_XBOARD-unset}|${TAMRIK_TB_PATH-unset}|"
-      "${E2E_DROPPED-unset}|$E2E_EXTRA\"; pwd -P");
-  options.env = {{"E2E_EXTRA", "yes"}, {"E2E_DROPPED", std::nullopt}};
-  const auto run = e2e::RunBatch({}, options);
-  unsetenv("TAMRIK_XBOARD");
-  unsetenv("TAMRIK_TB_PATH");
-  unsetenv("E2E_DROPPED");
-  const std::string dir = run.dir.path();
-  const std::string real_dir = std::filesystem::canonical(dir).string();
-  EXPECT_EQ(run.out, dir + "/home|" + dir + "|" + dir + "|unset|unset|unset|yes\n" + real_dir + "\n");
-}
-
-TEST(DriverBatch, ExtraEnvironmentOverridesTheDefaults) {
-  e2e::Options options = Shell("echo \"$TAMRIK_LOG_PATH\"");
-  options.env = {{"TAMRIK_LOG_PATH", "/var/empty"}};
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "/var/empty\n");
-}
-
-TEST(DriverBatch, FilesAreThereFirstAndWrittenFilesCanBeRead) {
-  e2e::Options options = Shell("cat .tamrikrc \"$HOME/.tamrikrc\"; printf '      e4\\n' > game.001");
-  options.files = {{".tamrikrc", "log off\n"}, {"home/.tamrikrc", "hash 1m\n"}, {"books/empty", ""}};
-  const auto run = e2e::RunBatch({}, options);
-  EXPECT_EQ(run.out, "log off\nhash 1m\n");
-  EXPECT_TRUE(run.HasFile("books/empty"));
-  EXPECT_TRUE(run.HasFile("game.001"));
-  EXPECT_EQ(run.File("game.001"), "      e4\n");
-  EXPECT_FALSE(run.HasFile("log.001"));
-  EXPECT_EQ(run.File("log.001"), "");
-}
-
-TEST(DriverBatch, ExitCodesAndSignals) {
-  EXPECT_EQ(e2e::RunBatch({}, Shell("exit 3")).status, 3);
-  EXPECT_EQ(e2e::RunBatch({}, Shell("kill -TERM $$")).status, 128 + SIGTERM);
-}
-
-TEST(DriverBatch, StandardErrorIsKeptApart) {
-  const auto run = e2e::RunBatch({}, Shell("echo out; echo err >&2; echo more"));
-  EXPECT_EQ(run.out, "out\nmore\n");
-  EXPECT_EQ(run.err, "err\n");
-}
-
-TEST(DriverBatch, InputFromDevNullOrClosed) {
-  e2e::Options options = Shell("if [ -t 0 ]; then echo tty; fi; cat; echo \"end $?\"");
-  options.input = e2e::Input::kDevNull;
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "end 0\n");
-  options = Shell("cat 2>/dev/null; echo \"end $?\"");
-  options.input = e2e::Input::kClosed;
-  EXPECT_EQ(e2e::RunBatch({}, options).out, "end 1\n");
-}
-
-TEST(DriverBatch, DirectoryIsRemovedUnlessKept) {
-  std::string removed, kept;
-  {
-    const auto run = e2e::RunBatch({}, Shell("echo x > log.001"));
-    removed = run.dir.path();
-    ASSERT_TRUE(std::filesystem::exists(removed + "/log.001"));
-  }
-  EXPECT_FALSE(std::filesystem::exists(removed));
-  {
-    e2e::Options options = Shell("true");
-    options.keep_dir = true;
-    kept = e2e::RunBatch({}, options).dir.path();
-  }
-  EXPECT_TRUE(std::filesystem::exists(kept));
-  std::filesystem::remove_all(kept);
-}
-
-TEST(DriverBatch, HangingProgramIsKilled) {
-  e2e::Options options;
-  options.binary = "/bin/sleep";
-  options.args = {"30"};
-  options.timeout = 300ms;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(e2e::RunBatch({}, options).status, e2e::kTimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-}
-
-TEST(DriverBatch, MissingProgramFails) {
-  e2e::Options options;
-  options.binary = "/nonexistent/tamrik";
-  const auto run = e2e::RunBatch({"quit"}, options);
-  EXPECT_EQ(run.status, 127);
-  EXPECT_THAT(run.err, HasSubstr("cannot run"));
-}
-
-TEST(DriverSession, SendAndWaitFollowTheDialogue) {
-  e2e::Session s(Cat());
-  ASSERT_TRUE(s.Send("xboard"));
-  ASSERT_TRUE(s.Send("protover 2"));
-  const e2e::Match first = s.WaitFor("xboard");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first.seen, "xboard");
-  EXPECT_TRUE(s.WaitForRegex("protover [0-9]+"));
-  EXPECT_EQ(s.Unread(), "\n");
-  // What was matched once is behind the read position.
-  EXPECT_FALSE(s.WaitFor("xboard", 100ms));
-  ASSERT_TRUE(s.Send("ping 7"));
-  EXPECT_EQ(s.WaitForRegex("ping (\\d)").seen, "\nping 7");
-  s.CloseInput();
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(s.Output(), "xboard\nprotover 2\nping 7\n");
-}
-
-TEST(DriverSession, FailedWaitExplainsItself) {
-  e2e::Session s(Cat());
-  s.Send("hello");
-  const auto start = std::chrono::steady_clock::now();
-  const ::testing::AssertionResult result = s.WaitFor("goodbye", 200ms);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
-  EXPECT_FALSE(result);
-  EXPECT_THAT(result.message(), HasSubstr("\"goodbye\""));
-  EXPECT_THAT(result.message(), HasSubstr("timed out"));
-  EXPECT_THAT(result.message(), HasSubstr("hello"));
-}
-
-TEST(DriverSession, WaitEndsWhenTheOutputEnds) {
-  e2e::Session s(Shell("echo bye"));
-  const auto start = std::chrono::steady_clock::now();
-  const e2e::Match match = s.WaitFor("never", 10s);
-  EXPECT_FALSE(match);
-  EXPECT_EQ(match.why, "the output ended");
-  EXPECT_EQ(match.seen, "bye\n");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_FALSE(s.Send("more"));
-}
-
-TEST(DriverSession, ReadForCollectsEverythingUnread) {
-  e2e::Session s(Cat());
-  s.Send("one");
-  s.SendRaw("tw");
-  EXPECT_TRUE(s.WaitFor("tw"));  // a partial line arrives as it is
-  s.Send("o");
-  EXPECT_EQ(s.ReadFor(200ms), "o\n");
-  EXPECT_EQ(s.Output(), "one\ntwo\n");
-  EXPECT_EQ(s.ReadFor(50ms), "");
-}
-
-TEST(DriverSession, LargeInputAndOutputDoNotDeadlock) {
-  e2e::Session s(Cat());
-  std::string block;
-  for (int i = 0; i < 50000; i++) block += "line " + std::to_string(i) + " of the input\n";
-  ASSERT_GT(block.size(), 1u << 20);  // well beyond any pipe buffer
-  ASSERT_TRUE(s.SendRaw(block));
-  ASSERT_TRUE(s.Send("end"));
-  EXPECT_TRUE(s.WaitFor("line 49999 of the input\nend\n"));
-  s.CloseInput();
-  EXPECT_EQ(s.WaitExit(), 0);
-  EXPECT_EQ(s.Output(), block + "end\n");
-}
-
-TEST(DriverSession, HangingProgramIsKilledAtTheExitWait) {
-  e2e::Session s(Cat());
-  const pid_t pid = s.Pid();
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(s.WaitExit(200ms), e2e::kTimedOut);  // input still open: cat waits for ever
-  EXPECT_FALSE(s.Running());
-  EXPECT_FALSE(ProcessExists(pid));
-}
-
-TEST(DriverSession, EndingTheSessionEndsTheProgram) {
-  pid_t pid;
-  {
+TEST(Startup, EmptyDirectoryWithInputClosed) {
+  for (e2e::Input input : {e2e::Input::kClosed, e2e::Input::kDevNull}) {
     e2e::Options options;
-    options.binary = "/bin/sleep";
-    options.args = {"30"};
-    e2e::Session s(options);
-    pid = s.Pid();
-    ASSERT_TRUE(ProcessExists(pid));
+    options.input = input;
+    auto run = e2e::RunBatch({}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, StartsWith(NoBooks(run.dir.path()) + "\nTamrik v23.1 ZW (1 cpu)\n\n"));
+    EXPECT_TRUE(run.HasFile("log.001"));
+    EXPECT_TRUE(run.HasFile("game.001"));
+    EXPECT_FALSE(run.HasFile("log.002"));
+    // Everything printed through the message printer is in the log too.
+    EXPECT_THAT(run.File("log.001"), HasSubstr("Tamrik v23.1 ZW (1 cpu)"));
   }
-  EXPECT_FALSE(ProcessExists(pid));
 }
 
-TEST(DriverSession, FilesOfARunningProgram) {
-  e2e::Session s(Shell("read line; echo \"$line\" > log.001; echo written; read line"));
-  s.Send("first");
-  ASSERT_TRUE(s.WaitFor("written"));
-  EXPECT_EQ(s.File("log.001"), "first\n");
-  s.Send("second");
-  EXPECT_EQ(s.WaitExit(), 0);
+TEST(Startup, ProtocolAnnouncementComesFirst) {
+  e2e::Options by_variable;
+  by_variable.env = {{"TAMRIK_XBOARD", "1"}};
+  EXPECT_THAT(e2e::RunBatch({}, by_variable).out, StartsWith("feature done=0\n"));
+
+  e2e::Options by_argument;
+  by_argument.args = {"xboard"};
+  EXPECT_THAT(e2e::RunBatch({}, by_argument).out, StartsWith("feature done=0\n"));
+
+  e2e::Options later_argument;
+  later_argument.args = {"c", "xboard"};
+  EXPECT_THAT(e2e::RunBatch({}, later_argument).out, Not(HasSubstr("feature done=0")));
+}
+
+TEST(Startup, UnknownArgumentsAreReportedOnceOrTwice) {
+  e2e::Options options;
+  options.args = {"c", "xyzzy", "logxyzzy", "pathxyzzy"};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  const std::string out = run.out;
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+    return n;
+  };
+  // "c" is never run; words with "log" run in both passes, "path" only in the first.
+  EXPECT_EQ(count("ERROR \"c\""), 0u);
+  EXPECT_EQ(count("ERROR \"xyzzy\" is unknown command-line option\n"), 1u);
+  EXPECT_EQ(count("ERROR \"logxyzzy\" is unknown command-line option\n"), 2u);
+  EXPECT_EQ(count("ERROR \"pathxyzzy\" is unknown command-line option\n"), 1u);
+  // Pass 1 runs before the books are opened, pass 2 after.
+  EXPECT_LT(out.find("\"pathxyzzy\""), out.find("unable to open book file"));
+  EXPECT_GT(out.find("\"xyzzy\""), out.find("unable to open book file"));
+}
+
+TEST(Startup, HugeArgumentIsHandledWithoutOverrun) {
+  e2e::Options options;
+  options.args = {std::string(10000, 'x'), "log" + std::string(10000, 'y')};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("is unknown command-line option"));
+  EXPECT_THAT(run.out, HasSubstr("Tamrik v23.1 ZW"));
+}
+
+TEST(Startup, RcFileInCurrentDirectoryComesFirst) {
+  e2e::Options here;
+  here.files = {{".tamrikrc", "rcpathword\nrcother\nexit\nnever-read\n"},
+                {"home/.tamrikrc", "homeword\n"}};
+  auto run = e2e::RunBatch({}, here);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("ERROR \"rcpathword\" is unknown rc-file option\n"));
+  EXPECT_THAT(run.out, HasSubstr("ERROR \"rcother\" is unknown rc-file option\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("homeword")));
+  EXPECT_LT(run.out.find("rcpathword"), run.out.find("unable to open book file"));
+  EXPECT_GT(run.out.find("rcother"), run.out.find("unable to open book file"));
+
+  e2e::Options last_line;
+  last_line.files = {{".tamrikrc", "lastword"}};   // no final newline
+  EXPECT_THAT(e2e::RunBatch({}, last_line).out, HasSubstr("ERROR \"lastword\" is unknown rc-file option\n"));
+}
+
+TEST(Startup, LogNumbersSkipUsedFilesAndReuseAShortLastLog) {
+  e2e::Options short_last;
+  short_last.files = {{"log.001", std::string(2000, 'a')}, {"log.002", std::string(2000, 'a')},
+                      {"log.003", std::string(2000, 'a')}, {"log.004", std::string(1299, 'a')}};
+  auto reused = e2e::RunBatch({}, short_last);
+  EXPECT_TRUE(reused.HasFile("game.004"));
+  EXPECT_FALSE(reused.HasFile("log.005"));
+  EXPECT_THAT(reused.File("log.004"), HasSubstr("Tamrik v23.1 ZW"));
+
+  e2e::Options long_last = short_last;
+  long_last.files.back().second = std::string(1300, 'a');
+  auto next = e2e::RunBatch({}, long_last);
+  EXPECT_TRUE(next.HasFile("log.005"));
+  EXPECT_TRUE(next.HasFile("game.005"));
+  EXPECT_EQ(next.File("log.004"), std::string(1300, 'a'));
+}
+
+TEST(Startup, UnwritableLogDirectoryIsFatal) {
+  e2e::Options options;
+  options.env = {{"TAMRIK_LOG_PATH", "/nonexistent-tamrik-dir/logs"}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("ERROR, unable to open game history file, exiting"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Tamrik v23.1")));
+}
+
+std::string BookWithVersion(std::uint32_t word) {
+  // An empty index is enough for the version check.
+  std::string book(131072, '\xff');
+  for (int i = 0; i < 4; i++) book.push_back(char((word >> (8 * i)) & 0xff));
+  return book;
+}
+
+TEST(Startup, BookVersionIsChecked) {
+  e2e::Options old_book;
+  old_book.files = {{"book.bin", BookWithVersion((22u << 16) + 9)}};
+  auto rejected = e2e::RunBatch({}, old_book);
+  EXPECT_THAT(rejected.out, HasSubstr("\nERROR!  book.bin not made by version 23.0 or later\n"));
+  EXPECT_THAT(rejected.out, Not(HasSubstr("book.bin]")));
+
+  e2e::Options current_book;
+  current_book.files = {{"book.bin", BookWithVersion((23u << 16) + 1)}, {"bookc.bin", "x"}};
+  auto accepted = e2e::RunBatch({}, current_book);
+  EXPECT_THAT(accepted.out, Not(HasSubstr("ERROR!")));
+  EXPECT_THAT(accepted.out, Not(HasSubstr("book.bin]")));
+  EXPECT_THAT(accepted.out, HasSubstr("found computer opening book file [" + accepted.dir.path() + "/bookc.bin].\n"));
+}
+
+TEST(Startup, PathVariablesChooseTheDirectories) {
+  e2e::Options options;
+  options.files = {{"books/placeholder", ""}, {"logs/placeholder", ""}};
+  options.env = {{"TAMRIK_BOOK_PATH", "books"}, {"TAMRIK_LOG_PATH", "logs"}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [books/book.bin].\n"));
+  EXPECT_TRUE(run.HasFile("logs/log.001"));
+  EXPECT_TRUE(run.HasFile("logs/game.001"));
+  EXPECT_FALSE(run.HasFile("log.001"));
 }
 
 }  // namespace
