@@ -294,6 +294,3 @@ TEST_F(MakeMoveCase, FullRepetitionListDropsItsOldestKey) {
 }
 
 }  // namespace
-
-// The engine's weight table is not linked into this build yet.
-int piece_value_pairs[7][2] = {{0, 0}, {-100, 100}, {-325, 325}, {-325, 325}, {-500, 500}, {-1050, 1050}, {-40000, 40000}};
