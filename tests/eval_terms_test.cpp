@@ -16,7 +16,7 @@
 
 namespace {
 
-struct SlotSpec {
+struct ExpectedSlot {
   int slot;
   const char* label;
   int kind;
@@ -24,7 +24,7 @@ struct SlotSpec {
 };
 
 // Every used slot: number, label, kind and value count.
-const SlotSpec kSlots[] = {
+const ExpectedSlot kSlots[] = {
     {0, "search options", 0, 0},
     {1, "check extension", 1, 0},
     {2, "null-move reduction", 1, 0},
@@ -100,8 +100,8 @@ std::vector<int> Values(int slot) {
 }
 
 TEST(TermTable, SlotsLabelsKindsAndCounts) {
-  std::map<int, const SlotSpec*> used;
-  for (const SlotSpec& spec : kSlots) used[spec.slot] = &spec;
+  std::map<int, const ExpectedSlot*> used;
+  for (const ExpectedSlot& expected : kSlots) used[expected.slot] = &expected;
   ASSERT_EQ(used.size(), 66u);
   for (int slot = 0; slot < kEvalTermSlots; ++slot) {
     const EvalTerm& term = eval_term_table[slot];
@@ -111,14 +111,14 @@ TEST(TermTable, SlotsLabelsKindsAndCounts) {
       EXPECT_EQ(term.storage, nullptr) << slot;
       continue;
     }
-    const SlotSpec& spec = *it->second;
+    const ExpectedSlot& expected = *it->second;
     ASSERT_NE(term.label, nullptr) << slot;
     // Padded with blanks to 37 characters.
-    EXPECT_EQ(std::string(term.label), std::string(spec.label) + std::string(37 - std::strlen(spec.label), ' '))
+    EXPECT_EQ(std::string(term.label), std::string(expected.label) + std::string(37 - std::strlen(expected.label), ' '))
         << slot;
-    EXPECT_EQ(term.kind, spec.kind) << slot;
-    EXPECT_EQ(term.value_count, spec.count) << slot;
-    EXPECT_EQ(term.storage == nullptr, spec.kind == kTermHeading) << slot;
+    EXPECT_EQ(term.kind, expected.kind) << slot;
+    EXPECT_EQ(term.value_count, expected.count) << slot;
+    EXPECT_EQ(term.storage == nullptr, expected.kind == kTermHeading) << slot;
   }
 }
 
@@ -162,17 +162,17 @@ TEST(TermTable, BoardTablesHoldWhitesGridAndItsRankMirror) {
   EXPECT_EQ(Values(52)[64 + 36], 8);    // knight outpost e5
   EXPECT_EQ(Values(92)[64 + 63], -20);  // king, kside pawns, h8
   EXPECT_EQ(Values(93)[64 + 7], -60);   // king, qside pawns, h1
-  for (const SlotSpec& spec : kSlots) {
-    const std::vector<int> v = spec.kind == kTermHeading ? std::vector<int>{} : Values(spec.slot);
-    if (spec.kind == kTermBoardPair) {
+  for (const ExpectedSlot& expected : kSlots) {
+    const std::vector<int> v = expected.kind == kTermHeading ? std::vector<int>{} : Values(expected.slot);
+    if (expected.kind == kTermBoardPair) {
       for (int phase = 0; phase < 2; ++phase)
-        for (int s = 0; s < 64; ++s) ASSERT_EQ(v[phase * 128 + s], v[phase * 128 + 64 + (s ^ 56)]) << spec.slot;
-      for (int s = 0; s < 128; ++s) ASSERT_EQ(v[s], v[128 + s]) << spec.slot;  // mg and eg equal
-    } else if (spec.kind == kTermSideBoards) {
-      for (int s = 0; s < 64; ++s) ASSERT_EQ(v[s], v[64 + (s ^ 56)]) << spec.slot;
-    } else if (spec.kind == kTermRankTable) {
+        for (int s = 0; s < 64; ++s) ASSERT_EQ(v[phase * 128 + s], v[phase * 128 + 64 + (s ^ 56)]) << expected.slot;
+      for (int s = 0; s < 128; ++s) ASSERT_EQ(v[s], v[128 + s]) << expected.slot;  // mg and eg equal
+    } else if (expected.kind == kTermSideBoards) {
+      for (int s = 0; s < 64; ++s) ASSERT_EQ(v[s], v[64 + (s ^ 56)]) << expected.slot;
+    } else if (expected.kind == kTermRankTable) {
       for (int phase = 0; phase < 2; ++phase)
-        for (int r = 0; r < 8; ++r) ASSERT_EQ(v[phase * 16 + r], v[phase * 16 + 8 + 7 - r]) << spec.slot;
+        for (int r = 0; r < 8; ++r) ASSERT_EQ(v[phase * 16 + r], v[phase * 16 + 8 + 7 - r]) << expected.slot;
     }
   }
   const std::vector<int> passed = Values(33);
