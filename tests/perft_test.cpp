@@ -81,6 +81,3 @@ TEST(Perft, DISABLED_DeepCounts) {
 }
 
 }  // namespace
-
-// The engine's weight table is not linked into this build yet.
-int piece_value_pairs[7][2] = {{0, 0}, {-100, 100}, {-325, 325}, {-325, 325}, {-500, 500}, {-1050, 1050}, {-40000, 40000}};
