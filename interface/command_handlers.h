@@ -15,7 +15,6 @@ int CommandSetboard(SearchBlock* block);   // "setboard"
 int CommandFenLine(SearchBlock* block);    // a bare FEN line
 
 // commands_tools.cpp
-int CommandBench(SearchBlock* block);      // "bench" and its variants
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 
