@@ -30,3 +30,8 @@ extern int draw_offer_enabled;
 extern int draw_accept_enabled;
 extern int resign_count, draw_count;
 extern int program_offered_draw;
+
+// Charges a move's time to side's clock (never below 0), counts the move
+// towards the time control, adds the next control's time when it is
+// reached ("time control reached (...)") and then the increment.
+void DeductMoveTime(int time_used, int side);

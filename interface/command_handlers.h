@@ -18,3 +18,6 @@ int CommandFenLine(SearchBlock* block);    // a bare FEN line
 int CommandBench(SearchBlock* block);      // "bench" and its variants
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+
+// commands_display.cpp
+int CommandNoise(SearchBlock* block);      // "noise"
