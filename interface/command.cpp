@@ -6,12 +6,19 @@
 
 #include "interface/command_table.h"
 #include "interface/engine_state.h"
+#include "interface/input.h"
+#include "interface/messages.h"
 #include "search/threads.h"
 
 char input_line[kInputLineSize];
 char* command_words[kMaxCommandWords];
 int word_count;
 int input_line_from_user;
+FILE* user_command_file;
+
+int CommandSourceIsUsers() {
+  return command_source == stdin || (user_command_file && command_source == user_command_file);
+}
 
 void AllocateCommandWords() {
   if (command_words[0]) return;
@@ -91,8 +98,7 @@ const CommandEntry* FindCommand() {
 static void RunShellEscape(int from_user) {
   if (protocol_mode) return;
   if (!from_user) {
-    std::printf("ERROR.  \"!\" runs shell commands only from the console or an \"input\" file; ignored.\n");
-    std::fflush(stdout);
+    EmitMessage(kAlwaysShow, "ERROR.  \"!\" runs shell commands only from the console or an \"input\" file; ignored.\n");
     return;
   }
   std::fflush(stdout);

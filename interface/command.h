@@ -3,6 +3,8 @@
 // through which every command runs whatever its source.
 #pragma once
 
+#include <cstdio>
+
 #include "search/search_block.h"
 
 constexpr int kInputLineSize = 4096;   // terminator included
@@ -25,6 +27,12 @@ extern int word_count;
 // (personality files, test suites, PGN tags, the rc file...) never
 // inherit it.
 extern int input_line_from_user;
+// The stream the "input" command opened, while it is the command source;
+// whoever closes that stream sets this back to nullptr.
+extern FILE* user_command_file;
+// 1 when the lines command_source delivers now are the user's own:
+// standard input, or the file the user named with "input".
+int CommandSourceIsUsers();
 
 // Start-up: the word buffers, allocated once and never freed.
 void AllocateCommandWords();

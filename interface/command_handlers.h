@@ -15,9 +15,45 @@ int CommandSetboard(SearchBlock* block);   // "setboard"
 int CommandFenLine(SearchBlock* block);    // a bare FEN line
 
 // commands_tools.cpp
-int CommandBench(SearchBlock* block);      // "bench" and its variants
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+
+// commands_time.cpp
+int CommandLevel(SearchBlock* block);      // "level"
+int CommandTime(SearchBlock* block);       // "time"
+int CommandOtime(SearchBlock* block);      // "otime"
+int CommandTimeleft(SearchBlock* block);   // "timeleft"
+int CommandSettc(SearchBlock* block);      // "settc"
+int CommandClock(SearchBlock* block);      // "clock"
+int CommandSt(SearchBlock* block);         // "st"
+int CommandSd(SearchBlock* block);         // "sd"
+int CommandDepth(SearchBlock* block);      // "depth"
+int CommandSn(SearchBlock* block);         // "sn"
+int CommandOperator(SearchBlock* block);   // "operator"
+int CommandSurplus(SearchBlock* block);    // "surplus"
+int CommandTimebook(SearchBlock* block);   // "timebook"
+int CommandUsage(SearchBlock* block);      // "usage"
+int CommandHard(SearchBlock* block);       // "hard"
+int CommandEasy(SearchBlock* block);       // "easy"
+int CommandFlag(SearchBlock* block);       // "flag"
+
+// commands_xboard.cpp
+int CommandXboard(SearchBlock* block);             // "xboard", "winboard"
+int CommandProtover(SearchBlock* block);           // "protover"
+int CommandPing(SearchBlock* block);               // "ping"
+int CommandPost(SearchBlock* block);               // "post"
+int CommandNopost(SearchBlock* block);             // "nopost"
+int CommandPlayother(SearchBlock* block);          // "playother"
+int CommandAccepted(SearchBlock* block);           // "accepted"
+int CommandRejected(SearchBlock* block);           // "rejected"
+int CommandStatus(SearchBlock* block);             // "."
+int CommandIgnoredInProtocol(SearchBlock* block);  // "beep", "bogus", "random"
+int CommandBk(SearchBlock* block);                 // "bk"
+int CommandVariant(SearchBlock* block);            // "variant"
+int CommandIgnored(SearchBlock* block);            // "echo", "title", "eot"
+int CommandScale(SearchBlock* block);              // "scale"
+int CommandBatch(SearchBlock* block);              // "batch"
+int CommandInput(SearchBlock* block);              // "input"
 
 // commands_display.cpp
 int CommandNoise(SearchBlock* block);      // "noise"

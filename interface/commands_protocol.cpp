@@ -4,6 +4,8 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "interface/input.h"
+#include "interface/messages.h"
 #include "interface/protocol.h"
 #include "search/threads.h"
 
@@ -23,5 +25,18 @@ int CommandEnd(SearchBlock*) {
 // A move-now request reaches the interpreter only when no search runs; the
 // search's input handler acts on it during a search.
 int CommandMoveNow(SearchBlock*) {
+  return kCommandDone;
+}
+
+int CommandExit(SearchBlock*) {
+  // The analysis loop reads "exit" as its own end.
+  if (analysis_loop_active) return kNotACommand;
+  if (command_source != stdin) {
+    if (command_source == user_command_file) user_command_file = nullptr;
+    std::fclose(command_source);
+  }
+  ClearInputBuffer();
+  SetCommandSource(stdin);
+  EmitMessage(kShowGeneral, "\n");
   return kCommandDone;
 }

@@ -34,6 +34,10 @@ int pending_ping, features_sent, new_game_pending;
 int protocol_mode;
 int force_mode;
 
+int output_long;
+MoveWord move_text_scratch[kPonderReplySlots];
+int ponder_reply_count;
+
 int search_active;
 int ponder_active;
 int ponder_pick_active;

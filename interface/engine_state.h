@@ -45,6 +45,16 @@ extern int ponder_active;
 extern int ponder_pick_active;
 extern int analysis_loop_active;
 
+// Set by the "output" command: 1 writes moves in long algebraic form.
+extern int output_long;
+
+// Pondering keeps the opponent's replies in the ponder position here (an
+// entry that would leave the king attacked is 0); the move parser takes
+// its candidates from them while pondering.
+constexpr int kPonderReplySlots = 512;
+extern MoveWord move_text_scratch[kPonderReplySlots];
+extern int ponder_reply_count;
+
 // One-time initialisation between the two configuration passes.
 void InitEngineState();
 // Start-up from the command line to the game loop; never returns.

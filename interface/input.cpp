@@ -17,6 +17,10 @@ int input_end_was_stdin = 1;
 namespace {
 
 int pending_length;
+// Lines typed ahead on standard input while a command file is read wait
+// here, so that they come after the file's lines and not among them.
+char saved_stdin_text[kInputBufferSize];
+int saved_stdin_length;
 // A source that ended with a last line lacking its newline delivers that
 // line first; its end is reported by the next take.
 int deferred_end;
@@ -28,7 +32,24 @@ FILE* CurrentSource() { return command_source ? command_source : stdin; }
 
 }  // namespace
 
-void SetCommandSource(FILE* source) { command_source = source ? source : stdin; }
+void SetCommandSource(FILE* source) {
+  if (!source) source = stdin;
+  FILE* current = CurrentSource();
+  if (current == stdin && source != stdin) {
+    std::memcpy(saved_stdin_text, pending_input_text, size_t(pending_length));
+    saved_stdin_length = pending_length;
+    pending_length = 0;
+    pending_input_text[0] = 0;
+  } else if (current != stdin && source == stdin) {
+    const int room = kInputBufferSize - 1 - pending_length;
+    const int restored = saved_stdin_length < room ? saved_stdin_length : room;
+    std::memcpy(pending_input_text + pending_length, saved_stdin_text, size_t(restored));
+    pending_length += restored;
+    pending_input_text[pending_length] = 0;
+    saved_stdin_length = 0;
+  }
+  command_source = source;
+}
 
 void ClearInputBuffer() {
   pending_length = 0;
@@ -50,15 +71,19 @@ int FillInputBuffer() {
   }
   if (got == 0) {
     const bool was_stdin = source == stdin;
-    if (!was_stdin) {
-      std::fclose(source);
-      command_source = stdin;
-    }
+    bool delivered_last_line = false;
     if (pending_length > 0 && !HasNewline()) {
       // Deliver the unterminated last line rather than lose it, and keep it
       // from being glued to the next source's first line.
       pending_input_text[pending_length++] = '\n';
       pending_input_text[pending_length] = 0;
+      delivered_last_line = true;
+    }
+    if (!was_stdin) {
+      std::fclose(source);
+      SetCommandSource(stdin);
+    }
+    if (delivered_last_line) {
       deferred_end = 1;
       deferred_end_was_stdin = was_stdin;
       return 1;

@@ -7,9 +7,9 @@
 #include "interface/engine_state.h"
 #include "interface/format.h"
 #include "interface/opponent_settings.h"
+#include "interface/protocol.h"
 #include "search/threads.h"
 
-int post_thinking;
 int output_node_threshold = 200000;
 int output_wrap_width = 80;
 char announce_text[kAnnounceTextSize];

@@ -6,8 +6,6 @@
 #include "search/search_block.h"
 #include "search/spin_lock.h"
 
-// xboard "post": print the protocol thinking line.
-extern int post_thinking;
 // No variation is printed before the search has passed this many nodes.
 extern int output_node_threshold;
 // Column at which variation lines wrap.

@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "interface/command.h"
 #include "interface/engine_state.h"
+#include "position/fen.h"
 #include "position/tables.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"
@@ -81,7 +83,12 @@ static void PlaceStandardArray(SearchBlock* block) {
 }
 
 void SetupStartPosition(SearchBlock* block) {
-  PlaceStandardArray(block);
+  if (setup_fen[0]) {
+    int words = SplitIntoWords(setup_fen, command_words, " ;");
+    LoadFenPosition(block, words, command_words, 1);
+  } else {
+    PlaceStandardArray(block);
+  }
   InvalidateMobilityCaches(block);
 }
 

@@ -48,3 +48,8 @@ constexpr u32 kCaptureOrPromoteBits = 0x1f8000;
 constexpr bool IsCaptureOrPromotion(u32 move) { return (move & kCaptureOrPromoteBits) != 0; }
 // The transposition table keeps only these bits of a move.
 constexpr u32 kMoveBits = 0x1fffff;
+
+// Room every move list needs: a side has at most 15 men besides its king
+// (the set-up checks refuse more), none has more than a queen's 27 moves,
+// and the king adds 8 steps and 2 castlings: 415 moves at most.
+constexpr int kMaxMovesPerPosition = 448;

@@ -22,8 +22,11 @@ constexpr int kMaxPly = 65;            // plies 0..64 of the search
 constexpr int kPlySlots = 67;          // plus two scratch plies, 65 and 66
 constexpr int kScratchPly = 65;
 constexpr int kRepetitionSlots = 128;
-constexpr int kMoveBufferSize = 5120;
-constexpr int kMaxRootMoves = 256;
+// One full list for each of the plies 1 to 64 and one for the scratch
+// plies, so that no line of the search can run past the buffer.
+constexpr int kScratchMoveListStart = (kMaxPly - 1) * kMaxMovesPerPosition;
+constexpr int kMoveBufferSize = kMaxPly * kMaxMovesPerPosition;
+constexpr int kMaxRootMoves = kMaxMovesPerPosition;
 constexpr int kThreadGroups = 8;
 constexpr int kBlocksPerGroup = 64;
 constexpr int kSearchBlockCount = 1 + kThreadGroups * kBlocksPerGroup;
@@ -104,7 +107,7 @@ struct SearchBlock {
   u32 pruned_count;
   KillerPair killer_moves[kMaxPly];
   MoveWord move_buffer[kMoveBufferSize];
-  i32 order_scores[256];
+  i32 order_scores[kMaxMovesPerPosition];
   u8 ply_in_check[kMaxPly];
   u8 picked_phase[kMaxPly];
   i32 split_result;

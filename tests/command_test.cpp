@@ -166,8 +166,8 @@ TEST_F(CommandTest, ResultsOfLinesThatRunNoCommand) {
 
 TEST_F(CommandTest, CommandNotBuiltYetSaysSoAndCountsAsHandled) {
   testing::internal::CaptureStdout();
-  const int result = Run("ha 5");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "hard: not available yet\n");
+  const int result = Run("annotate x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "annotate: not available yet\n");
   EXPECT_EQ(result, 1);
 }
 

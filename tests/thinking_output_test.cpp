@@ -7,6 +7,7 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/opponent_settings.h"
+#include "interface/protocol.h"
 #include "interface/thinking_output.h"
 #include "search/search_block.h"
 #include "search/threads.h"

@@ -1,0 +1,92 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "interface/command.h"
+#include "interface/command_handlers.h"
+#include "interface/engine_state.h"
+#include "interface/messages.h"
+#include "position/make_move.h"
+#include "position/movegen.h"
+#include "tools/perft.h"
+
+namespace {
+
+// Starts timing on a fresh tick of the processor clock, so that the coarse
+// clock resolution does not shorten the measured time.
+std::clock_t NextClockTick() {
+  const std::clock_t previous = std::clock();
+  std::clock_t now;
+  while ((now = std::clock()) == previous) {
+  }
+  return now;
+}
+
+double SecondsSince(std::clock_t start) {
+  return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+long long PerSecond(int count, double seconds) {
+  return seconds > 0 ? (long long)(count / seconds) : 0;
+}
+
+// The ply arrays hold plies 0 to 64 and a perft to depth d plays moves up
+// to ply d + 1.
+constexpr int kMaxPerftDepth = 63;
+constexpr int kPerfRounds = 4000000;
+
+}  // namespace
+
+int CommandPerft(SearchBlock* block) {
+  const std::clock_t start = NextClockTick();
+  if (word_count < 2) {
+    std::printf("usage:  perftest <depth>\n");
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  block->ply_status[1] = block->ply_status[0];
+  block->list_end[0] = block->move_buffer;
+  errno = 0;
+  const long depth = std::strtol(command_words[1], nullptr, 10);
+  if (depth < 1 || depth > kMaxPerftDepth || errno == ERANGE) {
+    EmitMessage(kShowGeneral, "usage:  perft <maxply>\n");
+    return kCommandDone;
+  }
+  perft_leaf_count = 0;
+  CountLeafNodes(block, 1, int(depth), side_to_move);
+  std::printf("total moves=%llu  time=%.2f\n", (unsigned long long)perft_leaf_count, SecondsSince(start));
+  std::fflush(stdout);
+  return kCommandDone;
+}
+
+int CommandPerf(SearchBlock* block) {
+  MoveWord* const list = block->move_buffer;
+  MoveWord* end = list;
+
+  std::clock_t start = NextClockTick();
+  for (int round = 0; round < kPerfRounds; round++) {
+    end = ListCaptureMoves(block, 0, side_to_move, list);
+    end = ListNonCaptureMoves(block, 0, side_to_move, end);
+  }
+  double seconds = SecondsSince(start);
+  const int generated = int(end - list) * kPerfRounds;
+  std::printf("generated %d moves, time=%.2f seconds\n", generated, seconds);
+  std::printf("generated %lld moves per second\n", PerSecond(generated, seconds));
+
+  start = NextClockTick();
+  for (int round = 0; round < kPerfRounds; round++) {
+    end = ListCaptureMoves(block, 0, side_to_move, list);
+    end = ListNonCaptureMoves(block, 0, side_to_move, end);
+    for (MoveWord* move = list; move < end; move++) {
+      PlayMove(block, 0, *move, side_to_move);
+      TakeBackMove(block, 0, *move, side_to_move);
+    }
+  }
+  seconds = SecondsSince(start);
+  std::printf("generated/made/unmade %d moves, time=%.2f seconds\n", generated, seconds);
+  std::printf("generated/made/unmade %lld moves per second\n", PerSecond(generated, seconds));
+  std::fflush(stdout);
+  return kCommandDone;
+}

@@ -1,0 +1,34 @@
+#include "interface/time_text.h"
+
+#include <cstdio>
+
+#include "interface/messages.h"
+
+int TimeTextToSeconds(const char* text) {
+  int accumulated = 0, field = 0;
+  for (const char* c = text; *c; c++) {
+    if (*c >= '0' && *c <= '9') {
+      field = field * 10 + (*c - '0');
+    } else if (*c == ':') {
+      accumulated = accumulated * 60 + field;
+      field = 0;
+    } else {
+      EmitMessage(kAlwaysShow, "illegal character in time, please re-enter\n");
+    }
+  }
+  return accumulated * 60 + field;
+}
+
+const char* FormatHoursMinutesSeconds(int centiseconds) {
+  thread_local char text[32];
+  const unsigned value = unsigned(centiseconds);
+  std::snprintf(text, sizeof(text), "%3u:%02u:%02u", value / 360000, value / 6000 % 60, value / 100 % 60);
+  return text;
+}
+
+const char* FormatHoursMinutes(int centiseconds) {
+  thread_local char text[32];
+  const unsigned value = unsigned(centiseconds);
+  std::snprintf(text, sizeof(text), "%3u:%02u", value / 360000, value / 6000 % 60);
+  return text;
+}

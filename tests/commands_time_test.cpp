@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "interface/clock.h"
+#include "interface/command.h"
+#include "interface/engine_state.h"
+#include "interface/time_text.h"
+
+namespace {
+
+class TimeCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AllocateCommandWords();
+    protocol_mode = search_active = ponder_active = 0;
+  }
+  void TearDown() override { protocol_mode = 0; }
+  // Runs a line and returns what it printed.
+  static std::string Run(const std::string& line) {
+    std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteCommand(nullptr), 1) << line;
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST(TimeText, ReadsFieldsAndSkipsIllegalCharacters) {
+  struct Case {
+    const char* text;
+    int seconds;
+    bool complains;
+  } cases[] = {{"90", 90, false},  {"1:30", 90, false}, {"1:00:05", 3605, false}, {"1:2:3", 3723, false},
+               {"", 0, false},     {"5x", 5, true},     {"1:x3", 63, true}};
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TimeTextToSeconds(c.text), c.seconds) << c.text;
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out == "illegal character in time, please re-enter\n", c.complains) << c.text;
+  }
+  EXPECT_STREQ(FormatHoursMinutesSeconds(372300), "  1:02:03");
+  EXPECT_STREQ(FormatHoursMinutes(372300), "  1:02");
+}
+
+TEST_F(TimeCommands, XboardLevel) {
+  EXPECT_EQ(Run("level 40 5 0"),
+            "40 moves/300 seconds primary time control\n40 moves/300 seconds secondary time control\n");
+  EXPECT_EQ(period_moves, 40);
+  EXPECT_EQ(period_time, 30000);
+  EXPECT_EQ(control_kind, 0);
+  EXPECT_EQ(clock_remaining[kWhite], 30000);
+  EXPECT_EQ(moves_until_control[kBlack], 40);
+
+  EXPECT_EQ(Run("level 0 2:30 5"), " game/150 seconds primary time control\nincrement 5 seconds.\n");
+  EXPECT_EQ(control_kind, 1);
+  EXPECT_EQ(period_time, 15000);
+  EXPECT_EQ(period_moves, 1000);
+  EXPECT_EQ(moves_until_control[kWhite], 1000);
+  EXPECT_EQ(clock_increment, 500);
+
+  const int before = period_time;
+  EXPECT_EQ(Run("level 40 5"), "usage:  level <nmoves> <stime> <inc>\n");
+  EXPECT_EQ(period_time, before);
+}
+
+TEST_F(TimeCommands, ConsoleTime) {
+  // Fields that no argument sets are 30 minutes.
+  EXPECT_EQ(Run("time"), "60 moves/30 minutes primary time control\n60 moves/30 minutes secondary time control\n");
+  EXPECT_EQ(period_time, 180000);
+  EXPECT_EQ(clock_remaining[kWhite], 180000);
+  EXPECT_EQ(time_surplus_limit, 30000);
+
+  Run("time 40 120");
+  EXPECT_EQ(period_moves, 40);
+  EXPECT_EQ(period_time, 720000);
+  EXPECT_EQ(later_period_time, 720000);
+
+  EXPECT_EQ(Run("time sd 30"), " game/30 minutes primary time control\n");
+  EXPECT_EQ(control_kind, 1);
+  EXPECT_EQ(period_moves, 1000);
+  EXPECT_EQ(period_time, 180000);
+
+  EXPECT_EQ(Run("time 40 120 sd 30 10"),
+            "40 moves/120 minutes primary time control\ngame/30 minutes secondary time control\n"
+            "increment 10 seconds.\n");
+  EXPECT_EQ(control_kind, 2);
+  EXPECT_EQ(later_period_moves, 1000);
+  EXPECT_EQ(later_period_time, 180000);
+  EXPECT_EQ(clock_increment, 1000);
+}
+
+TEST_F(TimeCommands, ProtocolClocks) {
+  protocol_mode = 1;
+  root_side = kBlack;
+  program_colour = kWhite;
+  Run("time 12345");
+  EXPECT_EQ(clock_remaining[kBlack], 12345);
+  Run("otime 777");
+  EXPECT_EQ(clock_remaining[kWhite], 777);
+  Run("flag on");
+  root_side = kWhite;
+  EXPECT_EQ(Run("otime 0"), "1-0 {Black ran out of time}\n");
+  Run("flag off");
+  EXPECT_EQ(Run("otime 0"), "");
+  EXPECT_EQ(Run("otime"), "usage:  otime <time(unit=.01 secs))>\n");
+  Run("timeleft 60 30");
+  EXPECT_EQ(clock_remaining[kWhite], 6000);
+  EXPECT_EQ(clock_remaining[kBlack], 3000);
+}
+
+TEST_F(TimeCommands, LimitsAndAllowances) {
+  struct Case {
+    const char* line;
+    const char* printed;
+  } cases[] = {
+      {"st 2.5", "search time set to 2.50.\n"},
+      {"sd 7", "search depth set to 7.\n"},
+      {"depth 9", "search depth set to 9.\n"},
+      {"sn 5000", "search nodes set to 5000.\n"},
+      {"usage 80", "time usage up front set to 50 percent increase/(-)decrease.\n"},
+      {"usage -70", "time usage up front set to -50 percent increase/(-)decrease.\n"},
+      {"timebook 600 10", "ERROR, factor must be >= 0 and <= 500\n"},
+      {"operator 1:30", "reserving 90 seconds per move for operator overhead.\n"},
+      {"st", "usage:  st <time>\n"},
+      {"sd", "usage:  sd <depth>\n"},
+      {"depth", "usage:  depth <n>\n"},
+      {"flag", "usage:  flag on|off\n"},
+      {"timebook 5", "usage:  timebook <percentage> <move span>\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.line), c.printed) << c.line;
+  EXPECT_EQ(depth_limit, 9);
+  EXPECT_EQ(node_limit, 5000);
+  EXPECT_EQ(ponder_allowed, 0);
+  EXPECT_EQ(time_usage_pct, -50);
+  EXPECT_EQ(timebook_factor, 0);
+  EXPECT_EQ(timebook_moves, 10);
+  EXPECT_EQ(operator_allowance, 9000);
+  Run("st 0.009");
+  EXPECT_EQ(fixed_move_time, 0);
+  EXPECT_EQ(Run("hard"), "pondering enabled.\n");
+  EXPECT_EQ(ponder_allowed, 1);
+  EXPECT_EQ(Run("easy"), "pondering disabled.\n");
+  EXPECT_EQ(Run("surplus 3"), "time surplus set to   3:00.\n");
+  EXPECT_EQ(time_surplus_limit, 18000);
+  fixed_move_time = depth_limit = node_limit = 0;
+}
+
+TEST_F(TimeCommands, ClockAndSettc) {
+  control_kind = 0;
+  Run("settc 20 1:00 25 30");
+  EXPECT_EQ(moves_until_control[kWhite], 20);
+  EXPECT_EQ(clock_remaining[kWhite], 360000);
+  EXPECT_EQ(clock_remaining[kBlack], 180000);
+  clock_remaining[kWhite] = 372300;
+  EXPECT_EQ(Run("clock"),
+            "time remaining (white):   1:02:03  (20 more moves)\ntime remaining (black):   0:30:00  (25 more moves)\n");
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Start-up as a user meets it: messages, banner, the files of the first
+// game, configuration from arguments and the rc file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "e2e/driver.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+// The driver points the book directory at the run's own directory.
+std::string NoBooks(const std::string& dir) {
+  return "unable to open book file [" + dir + "/book.bin].\n"
+         "book is disabled\n"
+         "unable to open book file [" + dir + "/books.bin].\n";
+}
+
+TEST(Startup, EmptyDirectoryWithInputClosed) {
+  for (e2e::Input input : {e2e::Input::kClosed, e2e::Input::kDevNull}) {
+    e2e::Options options;
+    options.input = input;
+    auto run = e2e::RunBatch({}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, StartsWith(NoBooks(run.dir.path()) + "\nTamrik v23.1 ZW (1 cpu)\n\n"));
+    EXPECT_TRUE(run.HasFile("log.001"));
+    EXPECT_TRUE(run.HasFile("game.001"));
+    EXPECT_FALSE(run.HasFile("log.002"));
+    // Everything printed through the message printer is in the log too.
+    EXPECT_THAT(run.File("log.001"), HasSubstr("Tamrik v23.1 ZW (1 cpu)"));
+  }
+}
+
+TEST(Startup, ProtocolAnnouncementComesFirst) {
+  e2e::Options by_variable;
+  by_variable.env = {{"TAMRIK_XBOARD", "1"}};
+  EXPECT_THAT(e2e::RunBatch({}, by_variable).out, StartsWith("feature done=0\n"));
+
+  e2e::Options by_argument;
+  by_argument.args = {"xboard"};
+  EXPECT_THAT(e2e::RunBatch({}, by_argument).out, StartsWith("feature done=0\n"));
+
+  e2e::Options later_argument;
+  later_argument.args = {"c", "xboard"};
+  EXPECT_THAT(e2e::RunBatch({}, later_argument).out, Not(HasSubstr("feature done=0")));
+}
+
+TEST(Startup, UnknownArgumentsAreReportedOnceOrTwice) {
+  e2e::Options options;
+  options.args = {"c", "xyzzy", "logxyzzy", "pathxyzzy"};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  const std::string out = run.out;
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+    return n;
+  };
+  // "c" is never run; words with "log" run in both passes, "path" only in the first.
+  EXPECT_EQ(count("ERROR \"c\""), 0u);
+  EXPECT_EQ(count("ERROR \"xyzzy\" is unknown command-line option\n"), 1u);
+  EXPECT_EQ(count("ERROR \"logxyzzy\" is unknown command-line option\n"), 2u);
+  EXPECT_EQ(count("ERROR \"pathxyzzy\" is unknown command-line option\n"), 1u);
+  // Pass 1 runs before the books are opened, pass 2 after.
+  EXPECT_LT(out.find("\"pathxyzzy\""), out.find("unable to open book file"));
+  EXPECT_GT(out.find("\"xyzzy\""), out.find("unable to open book file"));
+}
+
+TEST(Startup, HugeArgumentIsHandledWithoutOverrun) {
+  e2e::Options options;
+  options.args = {std::string(10000, 'x'), "log" + std::string(10000, 'y')};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("is unknown command-line option"));
+  EXPECT_THAT(run.out, HasSubstr("Tamrik v23.1 ZW"));
+}
+
+TEST(Startup, RcFileInCurrentDirectoryComesFirst) {
+  e2e::Options here;
+  here.files = {{".tamrikrc", "rcpathword\nrcother\nexit\nnever-read\n"},
+                {"home/.tamrikrc", "homeword\n"}};
+  auto run = e2e::RunBatch({}, here);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("ERROR \"rcpathword\" is unknown rc-file option\n"));
+  EXPECT_THAT(run.out, HasSubstr("ERROR \"rcother\" is unknown rc-file option\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("homeword")));
+  EXPECT_LT(run.out.find("rcpathword"), run.out.find("unable to open book file"));
+  EXPECT_GT(run.out.find("rcother"), run.out.find("unable to open book file"));
+
+  e2e::Options last_line;
+  last_line.files = {{".tamrikrc", "lastword"}};   // no final newline
+  EXPECT_THAT(e2e::RunBatch({}, last_line).out, HasSubstr("ERROR \"lastword\" is unknown rc-file option\n"));
+}
+
+TEST(Startup, LogNumbersSkipUsedFilesAndReuseAShortLastLog) {
+  e2e::Options short_last;
+  short_last.files = {{"log.001", std::string(2000, 'a')}, {"log.002", std::string(2000, 'a')},
+                      {"log.003", std::string(2000, 'a')}, {"log.004", std::string(1299, 'a')}};
+  auto reused = e2e::RunBatch({}, short_last);
+  EXPECT_TRUE(reused.HasFile("game.004"));
+  EXPECT_FALSE(reused.HasFile("log.005"));
+  EXPECT_THAT(reused.File("log.004"), HasSubstr("Tamrik v23.1 ZW"));
+
+  e2e::Options long_last = short_last;
+  long_last.files.back().second = std::string(1300, 'a');
+  auto next = e2e::RunBatch({}, long_last);
+  EXPECT_TRUE(next.HasFile("log.005"));
+  EXPECT_TRUE(next.HasFile("game.005"));
+  EXPECT_EQ(next.File("log.004"), std::string(1300, 'a'));
+}
+
+TEST(Startup, UnwritableLogDirectoryIsFatal) {
+  e2e::Options options;
+  options.env = {{"TAMRIK_LOG_PATH", "/nonexistent-tamrik-dir/logs"}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.out, HasSubstr("ERROR, unable to open game history file, exiting"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Tamrik v23.1")));
+}
+
+std::string BookWithVersion(std::uint32_t word) {
+  // An empty index is enough for the version check.
+  std::string book(131072, '\xff');
+  for (int i = 0; i < 4; i++) book.push_back(char((word >> (8 * i)) & 0xff));
+  return book;
+}
+
+TEST(Startup, BookVersionIsChecked) {
+  e2e::Options old_book;
+  old_book.files = {{"book.bin", BookWithVersion((22u << 16) + 9)}};
+  auto rejected = e2e::RunBatch({}, old_book);
+  EXPECT_THAT(rejected.out, HasSubstr("\nERROR!  book.bin not made by version 23.0 or later\n"));
+  EXPECT_THAT(rejected.out, Not(HasSubstr("book.bin]")));
+
+  e2e::Options current_book;
+  current_book.files = {{"book.bin", BookWithVersion((23u << 16) + 1)}, {"bookc.bin", "x"}};
+  auto accepted = e2e::RunBatch({}, current_book);
+  EXPECT_THAT(accepted.out, Not(HasSubstr("ERROR!")));
+  EXPECT_THAT(accepted.out, Not(HasSubstr("book.bin]")));
+  EXPECT_THAT(accepted.out, HasSubstr("found computer opening book file [" + accepted.dir.path() + "/bookc.bin].\n"));
+}
+
+TEST(Startup, PathVariablesChooseTheDirectories) {
+  e2e::Options options;
+  options.files = {{"books/placeholder", ""}, {"logs/placeholder", ""}};
+  options.env = {{"TAMRIK_BOOK_PATH", "books"}, {"TAMRIK_LOG_PATH", "logs"}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [books/book.bin].\n"));
+  EXPECT_TRUE(run.HasFile("logs/log.001"));
+  EXPECT_TRUE(run.HasFile("logs/game.001"));
+  EXPECT_FALSE(run.HasFile("log.001"));
+}
+
+}  // namespace
