@@ -26,6 +26,11 @@ int QuiescenceInCheck(SearchBlock* block, int alpha, int beta, int wtm, int ply)
 // The killer update as a routine.
 void UpdateKillerMoves(SearchBlock* block, int ply, u32 move);
 
+// Debugging trace of one node, under output_lock. phase -1 prints the
+// window and the depth; any other phase the move searched at ply.
+void PrintTraceLine(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta, const char* caller,
+                    int phase);
+
 // --- Shared bookkeeping ---------------------------------------------------
 
 inline bool SearchStopping(const SearchBlock* block) {

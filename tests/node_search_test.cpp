@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "evaluation/evaluate.h"
 #include "evaluation/weights.h"
+#include "interface/format.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
@@ -371,6 +373,60 @@ TEST(Quiescence, FrontierFindsAQuietCheckmate) {
   EXPECT_GT(block->qcheck_count, 0u);
   EXPECT_EQ(u32(block->ply_path[0].line_moves[1]), MakeMove(sq("a1"), sq("a8"), kRook));
   ExpectUnchanged(block.get(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SearchTrace, PrintsTheWindowOrTheMoveLine) {
+  BlockPtr block = NewBlock();
+  const int side = SetUpFen(block.get(), "4k3/8/8/8/8/8/4P3/4K3 w - -");
+  PrepareRoot(block.get(), side);
+  const std::string low = FormatScoreColumn(-20, 1), high = FormatScoreColumn(50, 1), three = FormatScoreColumn(3, 1);
+  testing::internal::CaptureStdout();
+  PrintTraceLine(block.get(), 3, 3, side, -20, 50, "qs", -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "    3 window/eval(qs) = {" + low + ", " + three + ", " + high + "}\n");
+
+  block->ply_move[1] = i32(MakeMove(sq("e2"), sq("e4"), kPawn));
+  block->node_count = 42;
+  testing::internal::CaptureStdout();
+  PrintTraceLine(block.get(), 1, 3, side, -20, 50, "search", 8);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "1  e4 d: 3 [" + low + "," + high + "] n:42 search(8)\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VariationRecords, BackUpCopiesTheLineAndAnEmptyLineCopiesNoMove) {
+  BlockPtr block = NewBlock();
+  current_iteration = 9;
+  block->ply_move[2] = 111;
+  VariationRecord& deeper = block->ply_path[3];
+  deeper.line_moves[3] = 333;
+  deeper.line_moves[4] = 444;
+  deeper.pathl = 4;
+  deeper.source = 1;
+  deeper.found_at_depth = 7;
+  BackUpLine(block.get(), 3);
+  const VariationRecord& line = block->ply_path[2];
+  EXPECT_EQ(line.line_moves[2], 111);
+  EXPECT_EQ(line.line_moves[3], 333);
+  EXPECT_EQ(line.line_moves[4], 444);
+  EXPECT_EQ(line.pathl, 4);
+  EXPECT_EQ(line.source, 1);
+  EXPECT_EQ(line.found_at_depth, 7);
+
+  block->ply_move[4] = 555;
+  block->ply_path[4].line_moves[5] = 99;
+  RecordEmptyLine(block.get(), 5);
+  EXPECT_EQ(block->ply_path[5].pathl, 4);
+  BackUpLine(block.get(), 5);
+  EXPECT_EQ(block->ply_path[4].pathl, 4);
+  EXPECT_EQ(block->ply_path[4].line_moves[4], 555);
+  EXPECT_EQ(block->ply_path[4].line_moves[5], 99) << "an empty line copies no move";
+  EXPECT_EQ(block->ply_path[4].found_at_depth, 9);
 }
 
 }  // namespace
