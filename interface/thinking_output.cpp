@@ -13,7 +13,6 @@
 int output_node_threshold = 200000;
 int output_wrap_width = 80;
 char announce_text[kAnnounceTextSize];
-SpinLock output_lock;
 
 namespace {
 
