@@ -14,8 +14,7 @@ extern int output_wrap_width;
 // to the final announcement.
 constexpr int kAnnounceTextSize = 1024;
 extern char announce_text[kAnnounceTextSize];
-// Taken around each printed variation; before it, any block or root lock.
-extern SpinLock output_lock;
+// Each printed variation is printed under output_lock (search/spin_lock.h).
 
 // Kinds of EmitThinkingLine and AnnounceSearchResult.
 constexpr int kAnnounceMate = 1;
