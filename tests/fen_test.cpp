@@ -11,6 +11,7 @@
 #include "fen_fixture.h"
 #include "interface/messages.h"
 #include "position/fen.h"
+#include "position/make_move.h"
 #include "position/zobrist.h"
 
 namespace {
@@ -288,6 +289,22 @@ TEST_F(ConsistencyCheck, ConsistentPositionsPass) {
     Load(fen);
     CheckPositionConsistency(block, 0, 0, "test");
   }
+}
+
+TEST_F(ConsistencyCheck, CastledInTheSearchCountsAsNoRights) {
+  Load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+  PlayMove(block, 0, MakeMove(0, 1, kRook), kWhite);   // Rb1: white keeps only K
+  PlayMove(block, 1, MakeMove(60, 62, kKing), kBlack);  // O-O at ply 1
+  ASSERT_EQ(block->ply_status[2].castle_rights[kBlack], -1);
+  ASSERT_EQ(block->ply_status[2].castle_rights[kWhite], 1);
+  CheckPositionConsistency(block, 2, MakeMove(60, 62, kKing), "test");
+  // The same position read at a ply whose status disagrees is caught.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        CheckPositionConsistency(block, 1, 0, "test");
+      },
+      ::testing::ExitedWithCode(1), "ERROR!  hash_key is bad\\.");
 }
 
 TEST_F(ConsistencyCheck, EveryCorruptionIsDiagnosedAndEndsTheProgram) {
