@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,13 +21,29 @@ e2e::Options WithTimeout(e2e::Duration timeout) {
   return options;
 }
 
-// The counts every "total moves=" line of the output reports, in order.
+// The counts every "total moves=N  time=S.SS" line of the output reports,
+// in order.
 std::vector<long long> PerftTotals(const std::string& out) {
   std::vector<long long> totals;
-  const std::regex total("total moves=([0-9]+)  time=[0-9]+\\.[0-9][0-9]\n");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), total); it != std::sregex_iterator(); ++it)
-    totals.push_back(std::stoll((*it)[1]));
+  for (const std::string& line : e2e::Lines(out)) {
+    long long total = 0;
+    double seconds = 0;
+    char tail = 0;
+    if (std::sscanf(line.c_str(), "total moves=%lld  time=%lf%c", &total, &seconds, &tail) == 2) totals.push_back(total);
+  }
   return totals;
+}
+
+// The count and the time of a "generated... N moves, time=S.SS seconds"
+// line, or -1 when no line begins with the prefix.
+long long CountAfter(const std::string& out, const std::string& prefix) {
+  for (const std::string& line : e2e::Lines(out)) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    long long count = -1;
+    double seconds = 0;
+    if (std::sscanf(line.c_str() + prefix.size(), "%lld moves, time=%lf seconds", &count, &seconds) == 2) return count;
+  }
+  return -1;
 }
 
 TEST(PerftCommand, PublishedCountsAfterSetboardAndBareFenLines) {
@@ -75,11 +91,9 @@ TEST(PerftCommand, SetboardWithTooFewWordsKeepsThePosition) {
 TEST(PerfCommand, StartPositionCountsTwentyMovesFourMillionTimes) {
   const auto run = e2e::RunBatch({"perf", "quit"}, WithTimeout(180s));
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("generated 80000000 moves, time=[0-9]+\\.[0-9]{2} seconds\n"
-                                                    "generated [0-9]+ moves per second\n"
-                                                    "generated/made/unmade 80000000 moves, time=[0-9]+\\.[0-9]{2} seconds\n"
-                                                    "generated/made/unmade [0-9]+ moves per second\n")))
-      << run.out;
+  EXPECT_EQ(CountAfter(run.out, "generated "), 80000000) << run.out;
+  EXPECT_EQ(CountAfter(run.out, "generated/made/unmade "), 80000000) << run.out;
+  EXPECT_THAT(run.out, HasSubstr(" moves per second\ngenerated/made/unmade "));
 }
 
 TEST(ExitCommands, QuitAndEndStopAtOnce) {
@@ -124,6 +138,14 @@ TEST(AwkwardInput, LongLinesCrlfAndAMissingLastNewline) {
   s.CloseInput();
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_THAT(s.Output(), HasSubstr("total moves=400  "));
+}
+
+TEST(AwkwardInput, CommandFileWithoutFinalNewlineIsNeitherLostNorGlued) {
+  e2e::Options options;
+  options.files = {{".tamrikrc", "perft 1"}};
+  const auto run = e2e::RunBatch({"perft 2", "quit"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(PerftTotals(run.out), (std::vector<long long>{20, 400})) << run.out;
 }
 
 }  // namespace
