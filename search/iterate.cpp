@@ -222,7 +222,9 @@ void PrintStatistics(const SearchBlock* block, int elapsed) {
   EmitMessage(kShowStats, "              time=%s  mat=%d", FormatTime(u32(elapsed)),
               block->position.material_balance / piece_value_pairs[kPawn][kWhite]);
   EmitMessage(kShowStats, "  n=%llu", static_cast<unsigned long long>(block->node_count));
-  EmitMessage(kShowStats, "  fh=%u%%", block->first_move_cutoff_count * 100 / block->cutoff_count);
+  // In 64 bits: a long search has more than enough cutoffs to overflow a
+  // 32-bit product.
+  EmitMessage(kShowStats, "  fh=%u%%", u32(u64(block->first_move_cutoff_count) * 100 / block->cutoff_count));
   EmitMessage(kShowStats, "  nps=%s\n", FormatCount(u64(search_speed)));
   EmitMessage(kShowExtStats, "              extensions=%s ", FormatCount(block->check_extension_count));
   EmitMessage(kShowExtStats, "qchecks=%s ", FormatCount(block->qcheck_count));

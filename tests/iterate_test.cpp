@@ -12,6 +12,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/protocol.h"
+#include "interface/thinking_output.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
@@ -149,6 +150,50 @@ TEST_F(Iterate, ContinuesFromThePreviousLine) {
   IterativeDeepening(side, kSearchForMove, 0);
   EXPECT_EQ(current_iteration, 8);   // the only iteration run
   EXPECT_EQ(block_->ply_path[0].found_at_depth, 8);
+}
+
+// Each match of "   <mark>   <move>?" or "!" in the fail lines, in order.
+std::string FailMarks(const std::string& out) {
+  std::string marks;
+  for (size_t at = out.find("     "); at != std::string::npos; at = out.find("     ", at + 1)) {
+    const size_t mark = at + 5;
+    if (mark + 2 >= out.size() || (out[mark] != '+' && out[mark] != '-')) continue;
+    const size_t end = out.find('\n', mark);
+    const std::string line = out.substr(mark, end - mark);
+    const size_t text_end = line.find_last_not_of(' ');
+    if (line[text_end] != '?' && line[text_end] != '!') continue;
+    marks += line.substr(0, 2) + line[text_end] + " ";
+  }
+  return marks;
+}
+
+TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowChanges | kShowVariation;
+  struct Case {
+    int prior_score;   // far from the real one: each widening fails again
+    const char* marks;
+  } cases[] = {
+      {3000, "-1? -3? -M? "},
+      {-3000, "+1! +3! +M! "},
+  };
+  for (const Case& c : cases) {
+    const int side = SetUp(fen);
+    previous_variation.found_at_depth = 2;   // starts at iteration 3 inside a window
+    previous_variation.pathl = 0;
+    prior_search_score = c.prior_score;
+    depth_limit = 3;
+    testing::internal::CaptureStdout();
+    const int score = IterativeDeepening(side, kSearchForMove, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(FailMarks(out), c.marks) << out;
+    EXPECT_EQ(current_iteration, 3);
+    EXPECT_LT(std::abs(score), 300);
+    EXPECT_EQ(completed_score, score);
+  }
+  output_node_threshold = saved_threshold;
 }
 
 TEST_F(Iterate, NoLegalMove) {
