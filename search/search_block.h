@@ -122,7 +122,7 @@ struct SearchBlock {
   char move_number_text[16];
   SearchBlock* child_block[kThreadGroups];
   SearchBlock* parent_block;
-  i32 worker_count;
+  std::atomic<i32> worker_count;   // polled without a lock by the thread waiting on the split
   i32 split_alpha, split_beta;
   i32 split_value;
   i32 split_side;
@@ -143,11 +143,18 @@ SearchBlock* ConstructSearchBlock(void* storage);
 extern RootListEntry root_candidates[kMaxRootMoves];
 extern int root_candidate_count;
 
+// An atomic int alone on its cache line: a word that every thread writes
+// often must not share a line with the words they only read at each node.
+struct alignas(64) ExclusiveLineInt : std::atomic<int> {
+  using std::atomic<int>::atomic;
+  using std::atomic<int>::operator=;
+};
+
 // Control words shared by the search threads, the interface and the tools.
 // Those that threads read and write without a lock are atomic.
 extern std::atomic<int> stop_requested;
 extern std::atomic<int> stopped_on_time;
-extern std::atomic<int> time_check_countdown;
+extern ExclusiveLineInt time_check_countdown;
 extern int current_iteration;
 extern int root_side;
 extern int draw_result_score[2];
