@@ -30,6 +30,11 @@ namespace {
 
 pthread_attr_t detached_spawn_config;
 
+// The thread count a start waits for, as the creating thread saw it: a
+// thread count changed right after a short search must not be read by a
+// worker still finishing its start-up.
+std::atomic<int> start_target{0};
+
 thread_local int thread_number = 0;
 // Set while the main thread handles input inside the tree, so that an
 // exit from there can free the locks the workers still need to finish.
@@ -77,7 +82,8 @@ void SearchThreadMain(int t) {
   LockSpin(parallel_lock);
   threads_started.fetch_add(1, std::memory_order_release);
   UnlockSpin(parallel_lock);
-  SpinUntilWorkersReady();
+  const int target = start_target.load(std::memory_order_acquire);
+  while (threads_started.load(std::memory_order_acquire) < target) CpuPause();
   WorkerIdleLoop(t, nullptr);
   LockSpin(parallel_lock);
   threads_created.fetch_sub(1, std::memory_order_release);
@@ -109,6 +115,7 @@ void SpinUntilWorkersReady() {
 void StartWorkerThreads() {
   const int running = threads_created.load(std::memory_order_relaxed);
   threads_started.store(1 + running, std::memory_order_relaxed);
+  start_target.store(thread_limit, std::memory_order_release);
   for (int i = running + 1; i < thread_limit; ++i) {
     EmitMessage(kShowGeneral, "starting thread %d\n", i);
     SetWorkerSlot(i, nullptr);

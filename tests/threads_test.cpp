@@ -217,4 +217,34 @@ TEST_F(ThreadsSearch, IdleWorkersUseNoProcessor) {
   EXPECT_GT(split_count, 0);
 }
 
+// What "bench-2" searches after "mt 4": the benchmark's six positions, two
+// plies short of their depths, each from a cleared hash table, as a timed
+// search would run them.
+TEST_F(ThreadsSearch, BenchmarkPositionsWithFourThreads) {
+  const struct {
+    const char* fen;
+    int depth;
+  } positions[] = {
+      {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - -", 15},
+      {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq -", 15},
+      {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w - -", 18},
+      {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -", 15},
+      {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - -", 16},
+      {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq -", 15},
+  };
+  fixed_move_time = 90000;
+  int splits = 0;
+  for (const auto& p : positions) {
+    search_active = 1;
+    const MoveWord best = SearchWith(4, p.fen, p.depth - 2);
+    search_active = 0;
+    EXPECT_NE(best, 0u) << p.fen;
+    EXPECT_EQ(current_iteration, p.depth - 2) << p.fen;
+    EXPECT_EQ(stop_requested, 0);
+    splits += split_count;
+  }
+  fixed_move_time = 0;
+  EXPECT_GT(splits, 0);
+}
+
 }  // namespace
