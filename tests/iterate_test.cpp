@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -194,6 +195,29 @@ TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
     EXPECT_EQ(completed_score, score);
   }
   output_node_threshold = saved_threshold;
+}
+
+TEST_F(Iterate, RootProgressLines) {
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowMoves | kShowMoveNumbers;
+  const int side = SetUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  game_move_number = 1;
+  depth_limit = 2;
+  testing::internal::CaptureStdout();
+  IterativeDeepening(side, kSearchForMove, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  output_node_threshold = saved_threshold;
+  // A line per root move handed out (a widened window hands some out
+  // again), each overwriting the last.
+  int lines = 0;
+  for (size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1)) ++lines;
+  EXPECT_GE(lines, 2 * 20);
+  EXPECT_NE(out.find("                1     0.00   1/20*  1. ... "), std::string::npos) << out;
+  EXPECT_NE(out.find("  20/20*  1. ... "), std::string::npos);
+  EXPECT_NE(out.find("nps)             \r"), std::string::npos);
+  EXPECT_STREQ(block_->move_number_text, "20/20");
+  EXPECT_EQ(std::strlen(block_->current_move_text), 8u);
 }
 
 TEST_F(Iterate, NoLegalMove) {
