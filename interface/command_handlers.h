@@ -53,6 +53,8 @@ int CommandUsage(SearchBlock* block);      // "usage"
 int CommandHard(SearchBlock* block);       // "hard"
 int CommandEasy(SearchBlock* block);       // "easy"
 int CommandFlag(SearchBlock* block);       // "flag"
+int CommandPonder(SearchBlock* block);     // "ponder"
+int CommandTt(SearchBlock* block);         // "tt"
 
 // commands_xboard.cpp
 int CommandXboard(SearchBlock* block);             // "xboard", "winboard"
