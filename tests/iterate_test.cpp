@@ -39,7 +39,10 @@ class Iterate : public ::testing::Test {
     search_blocks[0] = block_.get();
     verbosity_mask = 0;
     batch_mode = 1;
-    depth_limit = node_limit = only_move = fixed_move_time = 0;
+    depth_limit = node_limit = only_move = 0;
+    // An hour a move, whatever earlier tests left on the clocks: these
+    // searches end by their own rules, never on time.
+    fixed_move_time = 360000;
     search_active = ponder_active = ponder_pick_active = analysis_loop_active = annotating = book_search_active = 0;
     previous_variation = VariationRecord{};
     prior_search_score = mate_score_seen = 0;
@@ -53,6 +56,7 @@ class Iterate : public ::testing::Test {
     verbosity_mask = saved_verbosity_;
     batch_mode = 0;
     depth_limit = 0;
+    fixed_move_time = 0;
     ponder_active = 0;
     previous_variation = VariationRecord{};
     root_candidate_count = 0;
