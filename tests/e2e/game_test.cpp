@@ -17,7 +17,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
 
-// Commands of the protocol and game issues that some of these games need;
+// Commands of other parts of the interface that some of these games need;
 // until they exist such a game is skipped rather than failed.
 bool Available(const std::string& word) {
   static std::map<std::string, bool> known;
