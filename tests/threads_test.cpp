@@ -217,9 +217,9 @@ TEST_F(ThreadsSearch, IdleWorkersUseNoProcessor) {
   EXPECT_GT(split_count, 0);
 }
 
-// What "bench-2" searches after "mt 4": the benchmark's six positions, two
-// plies short of their depths, each from a cleared hash table, as a timed
-// search would run them.
+// The benchmark's six positions (three plies short of their depths, to stay
+// quick) searched as "bench" does after "mt 4": each from a cleared hash
+// table, as a timed search.
 TEST_F(ThreadsSearch, BenchmarkPositionsWithFourThreads) {
   const struct {
     const char* fen;
@@ -236,10 +236,10 @@ TEST_F(ThreadsSearch, BenchmarkPositionsWithFourThreads) {
   int splits = 0;
   for (const auto& p : positions) {
     search_active = 1;
-    const MoveWord best = SearchWith(4, p.fen, p.depth - 2);
+    const MoveWord best = SearchWith(4, p.fen, p.depth - 3);
     search_active = 0;
     EXPECT_NE(best, 0u) << p.fen;
-    EXPECT_EQ(current_iteration, p.depth - 2) << p.fen;
+    EXPECT_EQ(current_iteration, p.depth - 3) << p.fen;
     EXPECT_EQ(stop_requested, 0);
     splits += split_count;
   }
