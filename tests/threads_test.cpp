@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "position/move_text.h"
+#include "search/move_picker.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/split_point.h"
@@ -245,6 +247,297 @@ TEST_F(ThreadsSearch, BenchmarkPositionsWithFourThreads) {
   }
   fixed_move_time = 0;
   EXPECT_GT(splits, 0);
+}
+
+TEST(ThreadsSpinLock, KeepsACountExactUnderContention) {
+  SpinLock lock;
+  long count = 0;   // a plain word: only the lock orders the updates
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 100000; ++i) {
+        LockSpin(lock);
+        ++count;
+        UnlockSpin(lock);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(count, 400000);
+  EXPECT_EQ(lock.held.load(), 0);
+}
+
+// Split points built by hand on a parent block, without worker threads.
+class ThreadsSplitPoint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareSplitBlocksOnce();
+    saved_limit_ = thread_limit;
+    thread_limit = 4;
+    block_warning_count = 0;
+    blocks_used_max = 0;
+    split_aborts = 0;
+  }
+  void TearDown() override {
+    for (int i = 1; i < kSearchBlockCount; ++i) {
+      search_blocks[i]->in_use = 0;
+      search_blocks[i]->cancelled = 0;
+    }
+    thread_limit = saved_limit_;
+    block_warning_count = 0;
+    stop_requested = 0;
+  }
+  // The parent's node at ply 2 of the position, with split words set.
+  int SetUpNode(const char* fen, int alpha, int beta, int depth) {
+    const int side = SetUpFen(parent_.get(), fen);
+    parent_->ply_status[1] = parent_->ply_status[2] = parent_->ply_status[0];
+    parent_->list_end[1] = parent_->move_buffer;
+    parent_->ply_in_check[2] = u8(search_harness::InCheck(parent_.get(), side));
+    parent_->next_status[2].phase = kPickHashMove;
+    parent_->probe_move[2] = 0;
+    parent_->split_alpha = parent_->split_value = alpha;
+    parent_->split_beta = beta;
+    parent_->split_side = side;
+    parent_->split_depth = depth;
+    parent_->split_ply = 2;
+    parent_->split_result = alpha;
+    parent_->cancelled = 0;
+    return side;
+  }
+  SearchBlock* Join(SearchBlock* parent, int t) {
+    SearchBlock* child = AcquireSmpBlock(parent, t);
+    parent->child_block[t] = child;
+    child->owner_thread = t;
+    child->parent_block = parent;
+    return child;
+  }
+  int GroupOf(const SearchBlock* block) { return (IndexOfSearchBlock(block) - 1) / kBlocksPerGroup; }
+
+  BlockPtr parent_ = NewBlock();
+  search_harness::HashTablesForTest tables_;
+  int saved_limit_ = 0;
+};
+
+TEST_F(ThreadsSplitPoint, AcquiredBlockIsACopyOfTheSplitNode) {
+  SetUpNode("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", -30, 40, 5);
+  parent_->killer_moves[3] = {1234, 5678};
+  parent_->repetition_keys[1][0] = 99;
+  parent_->repetition_fill[1] = 1;
+  parent_->ply_move[1] = 4321;
+  strcpy(parent_->current_move_text, "Nf3");
+
+  SearchBlock* child = AcquireSmpBlock(parent_.get(), 2);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(GroupOf(child), 2) << "a thread's own group comes first";
+  EXPECT_EQ(child->in_use, 1);
+  EXPECT_EQ(child->cancelled, 0);
+  EXPECT_EQ(child->position.hash_key, parent_->position.hash_key);
+  EXPECT_EQ(child->killer_moves[3].newest, 1234);
+  EXPECT_EQ(child->repetition_fill[1], 1);
+  EXPECT_EQ(child->repetition_keys[1][0], 99u);
+  EXPECT_EQ(child->ply_move[1], 4321);
+  EXPECT_EQ(child->ply_in_check[2], parent_->ply_in_check[2]);
+  EXPECT_EQ(child->split_alpha, -30);
+  EXPECT_EQ(child->split_beta, 40);
+  EXPECT_EQ(child->split_depth, 5);
+  EXPECT_EQ(child->split_ply, 2);
+  EXPECT_STREQ(child->current_move_text, "Nf3");
+  EXPECT_EQ(child->list_end[2], child->move_buffer) << "the child's lists start in its own buffer";
+  EXPECT_EQ(child->node_count, 0u);
+  EXPECT_EQ(child->cutoff_count, 0u);
+
+  SearchBlock* second = AcquireSmpBlock(parent_.get(), 2);
+  EXPECT_NE(second, child);
+  EXPECT_EQ(blocks_used_max, 1) << "blocks in use before the second was taken";
+}
+
+TEST_F(ThreadsSplitPoint, FullGroupBorrowsAndWarnsFiveTimesAtMost) {
+  SetUpNode("4k3/8/8/8/8/8/8/4K3 w - -", 0, 1, 3);
+  thread_limit = 2;
+  for (int i = 1; i <= 2 * kBlocksPerGroup; ++i) search_blocks[i]->in_use = i <= kBlocksPerGroup;
+  verbosity_mask = kShowGeneral;
+
+  testing::internal::CaptureStdout();
+  SearchBlock* borrowed = AcquireSmpBlock(parent_.get(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING.  optimal SMP block cannot be allocated, thread 0\n");
+  ASSERT_NE(borrowed, nullptr);
+  EXPECT_EQ(GroupOf(borrowed), 1);
+
+  for (int i = kBlocksPerGroup + 1; i <= 2 * kBlocksPerGroup; ++i) search_blocks[i]->in_use = 1;
+  testing::internal::CaptureStdout();
+  for (int attempt = 2; attempt <= 7; ++attempt) EXPECT_EQ(AcquireSmpBlock(parent_.get(), 1), nullptr);
+  const std::string out = testing::internal::GetCapturedStdout();
+  verbosity_mask = kDefaultVerbosity;
+  std::string expected;
+  for (int attempt = 2; attempt <= 5; ++attempt)
+    expected += "WARNING.  optimal SMP block cannot be allocated, thread 1\nERROR.  no SMP block can be allocated\n";
+  EXPECT_EQ(out, expected) << "the sixth and seventh failures print nothing";
+}
+
+TEST_F(ThreadsSplitPoint, MergeKeepsTheBestChildAndCountsEveryNode) {
+  SetUpNode("4k3/8/8/8/8/8/8/4K3 w - -", 10, 50, 3);
+  SearchBlock* better = Join(parent_.get(), 1);
+  SearchBlock* cancelled = Join(parent_.get(), 2);
+  SearchBlock* idle = Join(parent_.get(), 3);
+  better->node_count = 100;
+  better->cutoff_count = 7;
+  better->ply_move[2] = 111;
+  better->ply_path[2].line_moves[2] = 111;
+  better->ply_path[2].pathl = 2;
+  better->killer_moves[4] = {222, 0};
+  cancelled->node_count = 50;
+  cancelled->ply_move[2] = 333;
+  cancelled->cancelled = 1;
+
+  MergeWorkerResults(parent_.get(), better, 30);
+  MergeWorkerResults(parent_.get(), cancelled, 45);   // a better value, but from a cancelled block
+  MergeWorkerResults(parent_.get(), idle, 49);        // no node searched
+  EXPECT_EQ(parent_->split_result, 30);
+  EXPECT_EQ(parent_->split_best_move, 111);
+  EXPECT_EQ(parent_->ply_path[2].line_moves[2], 111);
+  EXPECT_EQ(parent_->killer_moves[4].newest, 222);
+  EXPECT_EQ(parent_->node_count, 150u);
+  EXPECT_EQ(parent_->cutoff_count, 7u);
+  EXPECT_EQ(better->in_use, 0);
+  EXPECT_EQ(cancelled->in_use, 0);
+  EXPECT_EQ(idle->in_use, 0);
+
+  SearchBlock* worse = Join(parent_.get(), 1);
+  worse->node_count = 1;
+  worse->ply_move[2] = 444;
+  MergeWorkerResults(parent_.get(), worse, 20);
+  EXPECT_EQ(parent_->split_best_move, 111);
+}
+
+TEST_F(ThreadsSplitPoint, StopReachesEveryBlockBelowAndSkipsEmptySlots) {
+  SetUpNode("4k3/8/8/8/8/8/8/4K3 w - -", 0, 1, 3);
+  SearchBlock* first = Join(parent_.get(), 1);
+  SearchBlock* second = Join(parent_.get(), 3);   // slots 0 and 2 stay empty
+  first->split_ply = 3;
+  SearchBlock* grandchild = Join(first, 2);
+  StopBlockTree(parent_.get());
+  EXPECT_EQ(parent_->cancelled, 1);
+  EXPECT_EQ(first->cancelled, 1);
+  EXPECT_EQ(second->cancelled, 1);
+  EXPECT_EQ(grandchild->cancelled, 1);
+  EXPECT_EQ(parent_->split_lock.held.load(), 0);
+}
+
+TEST_F(ThreadsSplitPoint, NoSplitWithoutAnIdleThreadOrForACancelledNode) {
+  SetUpNode("4k3/8/8/8/8/8/8/4K3 w - -", 0, 1, 3);
+  parent_->owner_thread = 0;
+  worker_block[0] = parent_.get();
+  for (int t = 1; t < kThreadGroups; ++t) worker_block[t] = kWorkerQuit;
+  EXPECT_EQ(OfferSplitPoint(parent_.get()), 0);
+  EXPECT_EQ(worker_block[0], parent_.get());
+
+  worker_block[1] = nullptr;
+  parent_->cancelled = 1;
+  EXPECT_EQ(OfferSplitPoint(parent_.get()), 0);
+  EXPECT_EQ(worker_block[0], parent_.get());
+  EXPECT_EQ(worker_block[1], nullptr);
+  worker_block[0] = nullptr;
+  for (int t = 1; t < kThreadGroups; ++t) worker_block[t] = nullptr;
+}
+
+// A split node in check whose hash move does not answer the check: the
+// move is skipped as the node search skips it, before it can be searched
+// (it would give check and be extended).
+TEST_F(ThreadsSplitPoint, HashMoveInCheckIsTestedForLegality) {
+  const int side = SetUpNode("4r1k1/8/8/7N/8/8/8/4K3 w - -", -kInfinity, kInfinity, 1);
+  ASSERT_EQ(parent_->ply_in_check[2], 1);
+  parent_->probe_move[2] = i32(MakeMove(sq("h5"), sq("f6"), kKnight));
+  SearchBlock* child = Join(parent_.get(), 1);
+  stop_requested = 0;
+  time_check_countdown = 1 << 30;
+  const int v = SearchSplitBlock(child, -kInfinity, kInfinity, -kInfinity, side, 1, 2);
+  EXPECT_EQ(child->check_extension_count, 0u);
+  EXPECT_GT(child->node_count, 4u) << "the four king moves are searched";
+  EXPECT_GT(v, -kInfinity);
+}
+
+TEST_F(ThreadsSplitPoint, FailHighCancelsTheSiblingsAndTheirSplits) {
+  const int side = SetUpNode("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", -kInfinity,
+                             -kInfinity + 1, 2);
+  SearchBlock* searcher = Join(parent_.get(), 1);
+  SearchBlock* sibling = Join(parent_.get(), 2);
+  sibling->split_ply = 4;
+  SearchBlock* nephew = Join(sibling, 3);
+  stop_requested = 0;
+  time_check_countdown = 1 << 30;
+  const int v = SearchSplitBlock(searcher, -kInfinity, -kInfinity + 1, -kInfinity, side, 2, 2);
+  EXPECT_GE(v, -kInfinity + 1);
+  EXPECT_EQ(split_aborts, 1);
+  EXPECT_EQ(searcher->cancelled, 0);
+  EXPECT_EQ(sibling->cancelled, 1);
+  EXPECT_EQ(nephew->cancelled, 1);
+  EXPECT_EQ(parallel_lock.held.load(), 0);
+  EXPECT_EQ(parent_->split_lock.held.load(), 0);
+}
+
+TEST(ThreadsRoot, SharingTheRootWaitsForLargeSubtreesAndAGoodScore) {
+  const int saved_count = root_candidate_count, saved_root = root_score, saved_completed = completed_score;
+  struct Case {
+    int handed_out;       // entries handed out, from the first
+    bool next_is_large;   // the next entry has the large-subtree bit
+    int root_score;
+    bool shared;
+  } cases[] = {
+      {1, false, 0, true},      // the score holds: share
+      {1, false, -40, false},   // dropping, and few moves done
+      {4, false, -40, true},    // a third of the moves done: share anyway
+      {1, true, 0, false},      // a large subtree is next: search it alone first
+      {9, false, -40, true},    // every move handed out
+  };
+  root_candidate_count = 9;
+  completed_score = 0;
+  for (const Case& c : cases) {
+    for (int i = 0; i < root_candidate_count; ++i) {
+      root_candidates[i].search_flags = i < c.handed_out ? kRootHandedOut : 0;
+      if (i == c.handed_out && c.next_is_large) root_candidates[i].search_flags |= kRootLargeSubtree;
+    }
+    root_score = c.root_score;
+    EXPECT_EQ(CanShareRootWork(), c.shared) << c.handed_out << " " << c.root_score;
+  }
+  root_candidate_count = saved_count;
+  root_score = saved_root;
+  completed_score = saved_completed;
+}
+
+TEST_F(ThreadsSearch, ThreadCommandMessagesAndLimits) {
+  verbosity_mask = kDefaultVerbosity;
+  struct Case {
+    const char* line;
+    int result;
+    int limit;
+    const char* out;
+  } cases[] = {
+      {"mt", kCommandDone, 2, "usage:  smpmt=<threads>\n"},
+      {"mt 12", kCommandDone, 8,
+       "ERROR - Tamrik was compiled with CPUS=8.  mt can not exceed this value.\nmax threads set to 8.\n"},
+      {"smpmt=3", kCommandDone, 3, "max threads set to 3.\n"},
+      {"mt 0", kCommandDone, 0, "parallel threads disabled.\n"},
+      {"mt -3", kCommandDone, 0, "parallel threads disabled.\n"},
+      {"mt 1", kCommandDone, 1, "max threads set to 1.\n"},
+  };
+  thread_limit = 2;
+  for (const Case& c : cases) {
+    snprintf(input_line, kInputLineSize, "%s", c.line);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteCommand(block_.get()), c.result) << c.line;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.line;
+    EXPECT_EQ(thread_limit, c.limit) << c.line;
+  }
+  for (int t = 1; t < kThreadGroups; ++t) EXPECT_EQ(worker_block[t], kWorkerQuit) << t;
+
+  // During a search the command asks for the search to stop and changes
+  // nothing.
+  search_active = 1;
+  snprintf(input_line, kInputLineSize, "mt 4");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ExecuteCommand(block_.get()), kCommandStopSearch);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(thread_limit, 1);
+  search_active = 0;
 }
 
 }  // namespace
