@@ -2,9 +2,11 @@
 // 4 and 8 threads, as "bench" runs them after "mt": nodes per second and
 // the time to reach the depths, with the gain over one thread.
 //
-// Usage: smp_bench [depth adjustment [thread counts...]]; the adjustment
-// is added to each position's depth as the "bench" variants do (default
-// -1, about 15 seconds for one thread).
+// Usage: smp_bench [depth adjustment [runs [thread counts...]]]; the
+// adjustment is added to each position's depth as the "bench" variants do
+// (default -1, about 15 seconds for one thread). Each count runs `runs`
+// times (default 3) and the fastest run is shown, since other work on the
+// machine only ever slows a run down.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,16 +104,21 @@ RunResult RunAllPositions(int threads, int adjustment) {
 
 int main(int argc, char** argv) {
   const int adjustment = argc > 1 ? std::atoi(argv[1]) : -1;
+  const int runs = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 3;
   std::vector<int> counts;
-  for (int i = 2; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
   if (counts.empty()) counts = {1, 2, 4, 8};
   PrepareEngine();
 
-  std::printf("depth adjustment %d, %d positions\n", adjustment, int(std::size(kPositions)));
+  std::printf("depth adjustment %d, %d positions, fastest of %d runs\n", adjustment, int(std::size(kPositions)), runs);
   std::printf("threads        nodes      nps   time(s)   splits   nps gain   time gain\n");
   double base_nps = 0, base_seconds = 0;
   for (int threads : counts) {
-    const RunResult r = RunAllPositions(threads, adjustment);
+    RunResult r = RunAllPositions(threads, adjustment);
+    for (int run = 1; run < runs; ++run) {
+      const RunResult again = RunAllPositions(threads, adjustment);
+      if (again.seconds < r.seconds) r = again;
+    }
     const double nps = r.seconds > 0 ? double(r.nodes) / r.seconds : 0;
     if (base_nps == 0) {
       base_nps = nps;

@@ -157,7 +157,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->picked_phase[ply] = u8(phase);
     const MoveWord move = MoveWord(block->ply_move[ply]);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     if (moves_searched == 0) first_move = move;
 
     // Evasions are generated legal, but a hash move is only pseudo-legal

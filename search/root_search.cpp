@@ -100,10 +100,10 @@ int EveryMoveStaysInTablebase(SearchBlock* block, const MoveWord* moves, int cou
 }
 
 u64 NodesOfAllThreads() {
-  u64 nodes = search_blocks[0]->node_count;
+  u64 nodes = NodesOfBlock(search_blocks[0]);
   for (int i = 1; i < kSearchBlockCount; ++i) {
-    const SearchBlock* split = search_blocks[i];
-    if (split && split->in_use) nodes += split->node_count;
+    SearchBlock* split = search_blocks[i];
+    if (split && split->in_use.load(std::memory_order_relaxed)) nodes += NodesOfBlock(split);
   }
   return nodes;
 }

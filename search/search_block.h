@@ -128,8 +128,18 @@ struct SearchBlock {
   i32 split_side;
   i32 split_depth, split_ply;
   i32 split_best_move;
-  i32 in_use;
+  std::atomic<i32> in_use;   // read without a lock by the root progress line
 };
+
+// Other threads read a block's node count (the root progress line adds up
+// the blocks in use), so it is written with relaxed atomic stores, which
+// cost what plain stores cost, and read the same way by other threads.
+inline void CountNodes(SearchBlock* block, u64 nodes = 1) {
+  std::atomic_ref<u64>(block->node_count).store(block->node_count + nodes, std::memory_order_relaxed);
+}
+inline u64 NodesOfBlock(SearchBlock* block) {
+  return std::atomic_ref<u64>(block->node_count).load(std::memory_order_relaxed);
+}
 
 // Entry 0 is the main thread's root block and the game position; entries
 // 64t+1 .. 64t+64 are the split blocks of thread t.

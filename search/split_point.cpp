@@ -53,7 +53,7 @@ void CopySplitNode(SearchBlock* block, const SearchBlock* parent) {
   std::memcpy(block->current_move_text, parent->current_move_text, sizeof block->current_move_text);
   std::memcpy(block->move_number_text, parent->move_number_text, sizeof block->move_number_text);
   block->list_end[p] = block->move_buffer;
-  block->node_count = 0;
+  std::atomic_ref<u64>(block->node_count).store(0, std::memory_order_relaxed);
   block->cutoff_count = block->first_move_cutoff_count = block->eval_count = 0;
   block->tb_probe_count = block->tb_hit_count = block->check_extension_count = 0;
   block->qcheck_count = block->reduced_count = block->pruned_count = 0;
@@ -143,7 +143,7 @@ void MergeWorkerResults(SearchBlock* parent, SearchBlock* child, int value) {
     std::memcpy(parent->killer_moves + 1, child->killer_moves + 1, sizeof(KillerPair) * (kMaxPly - 1));
     parent->split_best_move = child->ply_move[p];
   }
-  parent->node_count += child->node_count;
+  CountNodes(parent, child->node_count);
   parent->cutoff_count += child->cutoff_count;
   parent->first_move_cutoff_count += child->first_move_cutoff_count;
   parent->eval_count += child->eval_count;

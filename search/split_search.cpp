@@ -69,7 +69,7 @@ int SearchSplitBlock(SearchBlock* block, int alpha, int beta, int /*value*/, int
   while (const int phase = PickFromParent(block, parent, wtm, ply, in_check)) {
     const MoveWord move = MoveWord(block->ply_move[ply]);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     const u64 nodes_before = block->node_count;
 
     // As in the node search: a hash move is only pseudo-legal, in check too.

@@ -18,6 +18,7 @@
 #include "interface/engine_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/thinking_output.h"
 #include "position/move_text.h"
 #include "search/move_picker.h"
 #include "search/root.h"
@@ -247,6 +248,21 @@ TEST_F(ThreadsSearch, BenchmarkPositionsWithFourThreads) {
   }
   fixed_move_time = 0;
   EXPECT_GT(splits, 0);
+}
+
+// With the root progress line and thinking lines on, the root split's
+// workers print them, and the progress line adds up every block in use.
+TEST_F(ThreadsSearch, ProgressAndThinkingLinesFromTheRootSplit) {
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowMoves | kShowChanges | kShowVariation;
+  testing::internal::CaptureStdout();
+  SearchWith(8, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 8);
+  const std::string out = testing::internal::GetCapturedStdout();
+  output_node_threshold = saved_threshold;
+  EXPECT_GT(split_count, 0);
+  EXPECT_NE(out.find("nps)"), std::string::npos);
+  EXPECT_NE(out.find(" 8-> "), std::string::npos) << out;
 }
 
 TEST(ThreadsSpinLock, KeepsACountExactUnderContention) {

@@ -63,9 +63,11 @@ TEST(ThreadsSession, QuitDuringAThreadedSearchExitsWithZero) {
   EXPECT_THAT(run.s.Output(), Not(HasSubstr("move ")));
 }
 
-TEST(ThreadsSession, MoveNowDuringAThreadedSearchPlaysAtOnce) {
+TEST(ThreadsSession, StatusAndMoveNowDuringAThreadedSearch) {
   ThreadedProtocolSearch run;
   ASSERT_TRUE(run.Searching());
+  run.s.Send(".");
+  EXPECT_TRUE(run.s.WaitFor("stat01: ", 30s));
   run.s.Send("?");
   EXPECT_TRUE(run.s.WaitForRegex("\nmove [a-hNBRQKO]", 30s));
   run.s.Send("quit");
