@@ -294,6 +294,10 @@ class ThreadsSplitPoint : public ::testing::Test {
     split_aborts = 0;
   }
   void TearDown() override {
+    // Taken blocks go back through the merge, which keeps the count of
+    // blocks in use; those marked by hand are cleared by hand.
+    for (SearchBlock* block : acquired_)
+      if (block->in_use) MergeWorkerResults(parent_.get(), block, -kInfinity);
     for (int i = 1; i < kSearchBlockCount; ++i) {
       search_blocks[i]->in_use = 0;
       search_blocks[i]->cancelled = 0;
@@ -319,8 +323,13 @@ class ThreadsSplitPoint : public ::testing::Test {
     parent_->cancelled = 0;
     return side;
   }
+  SearchBlock* Acquire(SearchBlock* parent, int t) {
+    SearchBlock* block = AcquireSmpBlock(parent, t);
+    if (block) acquired_.push_back(block);
+    return block;
+  }
   SearchBlock* Join(SearchBlock* parent, int t) {
-    SearchBlock* child = AcquireSmpBlock(parent, t);
+    SearchBlock* child = Acquire(parent, t);
     parent->child_block[t] = child;
     child->owner_thread = t;
     child->parent_block = parent;
@@ -331,6 +340,7 @@ class ThreadsSplitPoint : public ::testing::Test {
   BlockPtr parent_ = NewBlock();
   search_harness::HashTablesForTest tables_;
   int saved_limit_ = 0;
+  std::vector<SearchBlock*> acquired_;
 };
 
 TEST_F(ThreadsSplitPoint, AcquiredBlockIsACopyOfTheSplitNode) {
@@ -341,7 +351,7 @@ TEST_F(ThreadsSplitPoint, AcquiredBlockIsACopyOfTheSplitNode) {
   parent_->ply_move[1] = 4321;
   strcpy(parent_->current_move_text, "Nf3");
 
-  SearchBlock* child = AcquireSmpBlock(parent_.get(), 2);
+  SearchBlock* child = Acquire(parent_.get(), 2);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GroupOf(child), 2) << "a thread's own group comes first";
   EXPECT_EQ(child->in_use, 1);
@@ -361,7 +371,7 @@ TEST_F(ThreadsSplitPoint, AcquiredBlockIsACopyOfTheSplitNode) {
   EXPECT_EQ(child->node_count, 0u);
   EXPECT_EQ(child->cutoff_count, 0u);
 
-  SearchBlock* second = AcquireSmpBlock(parent_.get(), 2);
+  SearchBlock* second = Acquire(parent_.get(), 2);
   EXPECT_NE(second, child);
   EXPECT_EQ(blocks_used_max, 1) << "blocks in use before the second was taken";
 }
@@ -373,14 +383,14 @@ TEST_F(ThreadsSplitPoint, FullGroupBorrowsAndWarnsFiveTimesAtMost) {
   verbosity_mask = kShowGeneral;
 
   testing::internal::CaptureStdout();
-  SearchBlock* borrowed = AcquireSmpBlock(parent_.get(), 0);
+  SearchBlock* borrowed = Acquire(parent_.get(), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "WARNING.  optimal SMP block cannot be allocated, thread 0\n");
   ASSERT_NE(borrowed, nullptr);
   EXPECT_EQ(GroupOf(borrowed), 1);
 
   for (int i = kBlocksPerGroup + 1; i <= 2 * kBlocksPerGroup; ++i) search_blocks[i]->in_use = 1;
   testing::internal::CaptureStdout();
-  for (int attempt = 2; attempt <= 7; ++attempt) EXPECT_EQ(AcquireSmpBlock(parent_.get(), 1), nullptr);
+  for (int attempt = 2; attempt <= 7; ++attempt) EXPECT_EQ(Acquire(parent_.get(), 1), nullptr);
   const std::string out = testing::internal::GetCapturedStdout();
   verbosity_mask = kDefaultVerbosity;
   std::string expected;
