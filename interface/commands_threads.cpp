@@ -15,7 +15,7 @@ int CommandThreads(SearchBlock*) {
     return kCommandDone;
   }
   // The threads a running search uses must not change under it.
-  if (search_active || ponder_active) return kCommandStopSearch;
+  if (search_active || ponder_active || HandlingInputInTree()) return kCommandStopSearch;
   int threads = std::atoi(command_words[1]);
   if (threads > kThreadGroups) {
     EmitMessage(kAlwaysShow, "ERROR - Tamrik was compiled with CPUS=%d.", kThreadGroups);

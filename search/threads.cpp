@@ -99,6 +99,8 @@ void* SearchThreadEntry(void* number) {
 
 int CurrentThreadNumber() { return thread_number; }
 
+int HandlingInputInTree() { return input_locks_held; }
+
 void PrepareThreadSync() {
   UnlockSpin(parallel_lock);
   UnlockSpin(output_lock);

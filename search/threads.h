@@ -76,3 +76,6 @@ int IndexOfSearchBlock(const SearchBlock* block);
 // locks.
 int ShouldStopInTree(SearchBlock* block);
 void HandleInputInTree(int ply);
+// 1 while the calling thread runs the input handler inside the tree: a
+// search is running then, whatever the mode flags say.
+int HandlingInputInTree();
