@@ -57,7 +57,8 @@ void PrepareEngine() {
   search_blocks[0]->in_use = 1;
   search_blocks[0]->split_ply = 1;
   search_blocks[0]->list_end[0] = search_blocks[0]->move_buffer;
-  for (int i = 1; i < kSearchBlockCount; ++i) search_blocks[i] = ConstructSearchBlock(Aligned(2048, sizeof(SearchBlock)));
+  for (int i = 1; i < kSearchBlockCount; ++i)
+    search_blocks[i] = ConstructSearchBlock(Aligned(2048, sizeof(SearchBlock)));
   PrepareThreadSync();
   threads_started = 1;
   trans_log2 = 22;

@@ -234,7 +234,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
     // Offer the rest of this node to idle threads once it has shown it is
     // worth sharing.
-    if (idle_threads != 0 && moves_searched > 0 && block->node_count - nodes_at_entry > u64(split_min_nodes)) {
+    if (idle_threads != 0 && moves_searched > 0 &&
+        block->node_count - nodes_at_entry > u64(split_min_nodes.load(std::memory_order_relaxed))) {
       block->split_alpha = block->split_value = a;
       block->split_beta = beta;
       block->split_side = wtm;

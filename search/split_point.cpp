@@ -76,7 +76,8 @@ SearchBlock* AcquireSmpBlock(SearchBlock* parent, int t) {
       EmitMessage(kShowGeneral, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", t);
     block = FirstFreeBlock(1, kBlocksPerGroup * thread_limit);
     if (!block) {
-      if (block_warning_count <= kShownBlockWarnings) EmitMessage(kShowGeneral, "ERROR.  no SMP block can be allocated\n");
+      if (block_warning_count <= kShownBlockWarnings)
+        EmitMessage(kShowGeneral, "ERROR.  no SMP block can be allocated\n");
       return nullptr;
     }
   }
@@ -105,7 +106,7 @@ int OfferSplitPoint(SearchBlock* block) {
   int joined = 0;
   for (int i = 0; i < thread_limit; ++i) {
     // The root's moves are few and large: every idle thread may join there.
-    if (joined >= split_worker_limit && block->split_ply != 1) break;
+    if (joined >= split_worker_limit.load(std::memory_order_relaxed) && block->split_ply != 1) break;
     if (worker_block[i].load(std::memory_order_relaxed) != nullptr) continue;
     SearchBlock* child = AcquireSmpBlock(block, i);
     if (!child) continue;

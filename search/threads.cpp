@@ -21,9 +21,9 @@ ExclusiveLineInt idle_threads{0};
 std::atomic<SearchBlock*> worker_block[kThreadGroups];
 int split_count, split_aborts, blocks_used_max;
 int block_warning_count;
-int split_worker_limit = 4;
+std::atomic<int> split_worker_limit{4};
 int root_split_allowed = 1;
-int split_min_nodes = 1000;
+std::atomic<int> split_min_nodes{1000};
 int stop_threads_when_idle = 1;
 
 namespace {

@@ -40,11 +40,12 @@ inline SearchBlock* const kWorkerQuit = reinterpret_cast<SearchBlock*>(~std::uin
 extern int split_count, split_aborts, blocks_used_max;
 extern int block_warning_count;
 
-// Settings of the parallel search.
-extern int split_worker_limit;      // most threads joining one split below the root ("smpgroup")
-extern int root_split_allowed;      // 1: the root may be split as well ("smproot")
-extern int split_min_nodes;         // nodes a node must have searched before it offers a split ("smpsn")
-extern int stop_threads_when_idle;  // 1: the workers end after a search when pondering is off ("smpnice")
+// Settings of the parallel search. The two that worker threads read may be
+// changed by a command during a search, so they are atomic.
+extern std::atomic<int> split_worker_limit;  // most threads joining one split below the root ("smpgroup")
+extern int root_split_allowed;               // 1: the root may be split as well ("smproot")
+extern std::atomic<int> split_min_nodes;     // nodes a node must have searched before it offers a split ("smpsn")
+extern int stop_threads_when_idle;           // 1: the workers end after a search when pondering is off ("smpnice")
 
 // Start-up, before any search: frees the global locks and block 0's.
 void PrepareThreadSync();
