@@ -5,6 +5,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
@@ -80,6 +81,9 @@ int FillInputBuffer() {
       delivered_last_line = true;
     }
     if (!was_stdin) {
+      // A later file may be given the same stream address: it must not be
+      // taken for the user's command file.
+      if (source == user_command_file) user_command_file = nullptr;
       std::fclose(source);
       SetCommandSource(stdin);
     }
