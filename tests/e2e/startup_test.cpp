@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 
@@ -155,6 +158,37 @@ TEST(Startup, PathVariablesChooseTheDirectories) {
   EXPECT_TRUE(run.HasFile("logs/log.001"));
   EXPECT_TRUE(run.HasFile("logs/game.001"));
   EXPECT_FALSE(run.HasFile("log.001"));
+}
+
+// Path values of 128 characters or more are cut to the 127 that fit.
+TEST(Startup, OverlongPathVariablesAreCut) {
+  const std::string logs(127, 'L');
+  e2e::Options options;
+  options.files = {{logs + "/placeholder", ""}};
+  options.env = {{"TAMRIK_BOOK_PATH", std::string(127, 'B') + std::string(300, 'x')},
+                 {"TAMRIK_LOG_PATH", logs + std::string(300, 'y')}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [" + std::string(127, 'B') + "/book.bin].\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Bx")));
+  EXPECT_TRUE(run.HasFile(logs + "/log.001"));
+  EXPECT_TRUE(run.HasFile(logs + "/game.001"));
+}
+
+TEST(Startup, ReadOnlyBookIsUsedWithoutLearning) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  e2e::RunDir books(false);
+  books.Write("book.bin", BookWithVersion((23u << 16) + 1));
+  ASSERT_EQ(chmod(books.PathOf("book.bin").c_str(), 0444), 0);
+  e2e::Options options;
+  options.env = {{"TAMRIK_BOOK_PATH", books.path()}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [" + books.path() + "/book.bin] for \"write\".\n"
+                                 "learning is disabled\n"
+                                 "unable to open book file [" + books.path() + "/books.bin].\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("book is disabled")));
+  EXPECT_THAT(run.out, Not(HasSubstr("ERROR!")));
 }
 
 }  // namespace
