@@ -157,6 +157,7 @@ TEST_F(EngineStateTest, NewGameInProtocolModeTellsTheServerTheVersion) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // The process's present address space, so that a limit just above it
 // refuses large tables but not the search blocks.
 long AddressSpaceBytes() {
@@ -167,6 +168,7 @@ long AddressSpaceBytes() {
   std::fclose(statm);
   return pages < 0 ? -1 : pages * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 // Hash tables the system refuses leave sizes and masks of 0 (never a mask
 // from a negative shift), and clearing or probing them later is harmless.

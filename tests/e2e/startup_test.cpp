@@ -92,6 +92,7 @@ TEST(Startup, RcFileInCurrentDirectoryComesFirst) {
   EXPECT_THAT(run.out, HasSubstr("ERROR \"rcpathword\" is unknown rc-file option\n"));
   EXPECT_THAT(run.out, HasSubstr("ERROR \"rcother\" is unknown rc-file option\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("homeword")));
+  EXPECT_THAT(run.out, Not(HasSubstr("never-read")));   // "exit" ends the file
   EXPECT_LT(run.out.find("rcpathword"), run.out.find("unable to open book file"));
   EXPECT_GT(run.out.find("rcother"), run.out.find("unable to open book file"));
 
