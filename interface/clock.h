@@ -2,6 +2,8 @@
 // resignation and draw-offer settings. Times are centiseconds.
 #pragma once
 
+#include "position/types.h"
+
 extern int period_moves;
 extern int period_time;
 extern int clock_remaining[2];
@@ -19,6 +21,12 @@ extern int tournament_play;
 extern int depth_limit, node_limit;
 extern int only_move;
 extern int epd_stop_after;
+// The test suites' answer to the running position: the solution moves, or
+// with epd_avoid_mode the moves to avoid.
+constexpr int kMaxSolutionMoves = 12;
+extern MoveWord epd_solution_moves[kMaxSolutionMoves];
+extern int epd_solution_count;
+extern int epd_avoid_mode;
 extern int ponder_allowed;
 extern int target_time;
 extern int move_time_ceiling;
@@ -30,6 +38,13 @@ extern int draw_offer_enabled;
 extern int draw_accept_enabled;
 extern int resign_count, draw_count;
 extern int program_offered_draw;
+// The opponent offered a draw ("draw"); answered after the next search.
+extern int opponent_offered_draw;
 
 // "flag on": a protocol game ends when the opponent's clock runs out.
 extern int forfeit_on_flag;
+
+// Charges a move's time to side's clock (never below 0), counts the move
+// towards the time control, adds the next control's time when it is
+// reached ("time control reached (...)") and then the increment.
+void DeductMoveTime(int time_used, int side);

@@ -9,6 +9,7 @@
 #include "interface/format.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/move_text.h"
 
@@ -65,9 +66,7 @@ void HandleInputWhileSearching(int ply) {
       std::printf("time:%s ", FormatTimeFixed(u32(now - search_started_at)));
       std::printf("nodes:%llu\n", (unsigned long long)root->node_count);
       std::fflush(stdout);
-      // The per-ply progress display of the thinking output, down to ply,
-      // belongs here once that output exists.
-      (void)ply;
+      DisplaySearchProgress(root, 1, 0, ply);
       continue;
     }
 
@@ -78,8 +77,15 @@ void HandleInputWhileSearching(int ply) {
 
     if (!std::strcmp(command_words[0], "mn")) {
       if (word_count == 2) {
-        game_move_number = std::atoi(command_words[1]);
-        EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
+        // Move numbers start at 1; a lower one would give no game-history
+        // slot to the moves that follow.
+        const int number = std::atoi(command_words[1]);
+        if (number >= 1) {
+          game_move_number = number;
+          EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
+        } else {
+          std::printf("usage:  mn <number>\n");
+        }
       }
       continue;
     }
