@@ -192,4 +192,23 @@ TEST(Startup, ReadOnlyBookIsUsedWithoutLearning) {
   EXPECT_THAT(run.out, Not(HasSubstr("ERROR!")));
 }
 
+// A new game takes a new pair of files only when the last game had moves.
+TEST(Startup, NewGameAfterMovesTakesTheNextFilePair) {
+  auto played = e2e::RunBatch({"xboard", "force", "e4", "new", "new", "quit"});
+  EXPECT_EQ(played.status, 0);
+  EXPECT_EQ(played.File("game.001"), "       e4\n");
+  EXPECT_TRUE(played.HasFile("log.002"));
+  EXPECT_EQ(played.File("game.002"), "");
+  EXPECT_FALSE(played.HasFile("game.003"));
+  EXPECT_THAT(played.out, HasSubstr("tellicsnoalias set 1 Tamrik v23.1 ZW (1 cpu)\n"
+                                    "tellicsnoalias set 1 Tamrik v23.1 ZW (1 cpu)\n"));
+
+  auto idle = e2e::RunBatch({"new", "new", "quit"});
+  EXPECT_EQ(idle.status, 0);
+  EXPECT_TRUE(idle.HasFile("game.001"));
+  EXPECT_FALSE(idle.HasFile("game.002"));
+  EXPECT_FALSE(idle.HasFile("log.002"));
+  EXPECT_THAT(idle.out, Not(HasSubstr("tellicsnoalias")));
+}
+
 }  // namespace
