@@ -32,7 +32,7 @@ TEST(BenchCommand, SixDotsThreeResultLinesAndTheSameNodesEveryRun) {
   EXPECT_GT(TotalNodes(first.out), 0);
   // The display mask is back (the perft usage line is a general message)
   // and a new game in the start position follows.
-  EXPECT_THAT(first.out, HasSubstr("usage:  perft <maxply>\ntotal moves=20  "));
+  EXPECT_THAT(e2e::WithoutPrompts(first.out), HasSubstr("usage:  perft <maxply>\ntotal moves=20  "));
 
   const auto second = e2e::RunBatch({"bench-2", "quit"}, options);
   EXPECT_EQ(TotalNodes(second.out), TotalNodes(first.out));
