@@ -50,7 +50,8 @@ void SetWorkerSlot(int t, SearchBlock* value) {
   worker_block[t].notify_one();
 }
 
-// Sends every worker slot the quit value; under parallel_lock.
+// Sends the slots of the threads numbered first and above the quit value;
+// under parallel_lock.
 void SendQuitToWorkers(int first) {
   for (int t = first; t < kThreadGroups; ++t)
     if (worker_block[t].load(std::memory_order_relaxed) != kWorkerQuit) SetWorkerSlot(t, kWorkerQuit);
