@@ -1,5 +1,8 @@
 #include "interface/clock.h"
 
+#include "interface/messages.h"
+#include "position/types.h"
+
 int period_moves = 60;
 int period_time = 180000;
 int clock_remaining[2] = {180000, 180000};
@@ -29,3 +32,24 @@ int draw_accept_enabled = 1;
 int resign_count, draw_count;
 int program_offered_draw;
 int forfeit_on_flag;
+
+namespace {
+// control_kind values.
+constexpr int kControlSuddenDeath = 1;
+constexpr int kControlSecondaryGameIn = 2;
+}  // namespace
+
+void DeductMoveTime(int time_used, int side) {
+  int& clock = clock_remaining[side];
+  if (time_used < 0) time_used = 0;
+  // A clock never goes negative through a charge; one that already is
+  // (set so by a command) is brought to 0.
+  clock -= time_used < clock ? time_used : clock;
+  if (--moves_until_control[side] == 0) {
+    if (control_kind == kControlSecondaryGameIn) control_kind = kControlSuddenDeath;
+    clock += later_period_time;
+    moves_until_control[side] = later_period_moves;
+    EmitMessage(kAlwaysShow, "time control reached (%s)\n", side == kWhite ? "white" : "black");
+  }
+  if (clock_increment != 0) clock += clock_increment;
+}

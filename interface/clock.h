@@ -33,3 +33,8 @@ extern int program_offered_draw;
 
 // "flag on": a protocol game ends when the opponent's clock runs out.
 extern int forfeit_on_flag;
+
+// Charges a move's time to side's clock (never below 0), counts the move
+// towards the time control, adds the next control's time when it is
+// reached ("time control reached (...)") and then the increment.
+void DeductMoveTime(int time_used, int side);

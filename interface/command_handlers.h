@@ -54,3 +54,6 @@ int CommandIgnored(SearchBlock* block);            // "echo", "title", "eot"
 int CommandScale(SearchBlock* block);              // "scale"
 int CommandBatch(SearchBlock* block);              // "batch"
 int CommandInput(SearchBlock* block);              // "input"
+
+// commands_display.cpp
+int CommandNoise(SearchBlock* block);      // "noise"

@@ -79,7 +79,7 @@ const CommandEntry command_table[] = {
     {"mode", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
     {"name", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
     {"new", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
-    {"noise", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
+    {"noise", kMatchAbbreviable, kRunsAnytime, CommandNoise, nullptr},
     {"operator", kMatchAbbreviable, kRunsAnytime, CommandOperator, nullptr},
     {"otime", kMatchAbbreviable, kRunsAnytime, CommandOtime, nullptr},
     {"output", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},

@@ -31,12 +31,14 @@ int CommandMoveNow(SearchBlock*) {
 int CommandExit(SearchBlock*) {
   // The analysis loop reads "exit" as its own end.
   if (analysis_loop_active) return kNotACommand;
+  // What is left of a command file must not run, nor be glued to the next
+  // line from standard input; lines typed ahead at the console are kept.
   if (command_source != stdin) {
     if (command_source == user_command_file) user_command_file = nullptr;
     std::fclose(command_source);
+    ClearInputBuffer();
+    SetCommandSource(stdin);
   }
-  ClearInputBuffer();
-  SetCommandSource(stdin);
   EmitMessage(kShowGeneral, "\n");
   return kCommandDone;
 }

@@ -19,6 +19,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/thinking_output.h"
 #include "position/tables.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -183,6 +184,7 @@ void StartFreshGame(int save_only) {
   root->node_count = 0;
   root->cutoff_count = 0;
   root->first_move_cutoff_count = 0;
+  announce_text[0] = 0;
 }
 
 int RunEngine(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "evaluation/pieces.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "position/fen.h"
@@ -53,14 +54,9 @@ void RebuildPositionFromBoard(SearchBlock* block) {
   }
   block->repetition_fill[0] = block->repetition_fill[1] = 0;
   pos.TotalAllPieces = u8(std::popcount(pos.bitboards[kWhite][0] | pos.bitboards[kBlack][0]));
-}
-
-// Every mobility cache of the evaluation must miss after a set-up; all one
-// bits is a key that no occupancy produces.
-static void InvalidateMobilityCaches(SearchBlock* block) {
-  std::memset(block->knight_mobility_key, 0xff, sizeof(block->knight_mobility_key));
-  std::memset(block->bishop_mobility_key[0], 0xff, sizeof(block->bishop_mobility_key[0]));
-  std::memset(block->rook_mobility_key, 0xff, sizeof(block->rook_mobility_key));
+  // Every set-up (start array, FEN, flip, flop, edit) passes here; the
+  // evaluation's mobility caches must not survive it.
+  ResetMobilityCaches(block);
 }
 
 static void PlaceStandardArray(SearchBlock* block) {
@@ -89,7 +85,7 @@ void SetupStartPosition(SearchBlock* block) {
   } else {
     PlaceStandardArray(block);
   }
-  InvalidateMobilityCaches(block);
+  ResetMobilityCaches(block);
 }
 
 void ClearKillersAndRepetitions() {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "evaluation/pieces.h"
+
 SearchBlock* search_blocks[kSearchBlockCount];
 RootListEntry root_candidates[kMaxRootMoves];
 int root_candidate_count;
@@ -29,5 +31,9 @@ int next_progress_time;
 int last_turn_from_book;
 
 SearchBlock* ConstructSearchBlock(void* storage) {
-  return new (storage) SearchBlock{};
+  SearchBlock* block = new (storage) SearchBlock{};
+  // Zero is a real mobility key (a piece hemmed in by its own men), so
+  // every block starts with keys no occupancy produces.
+  ResetMobilityCaches(block);
+  return block;
 }

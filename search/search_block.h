@@ -135,7 +135,9 @@ struct SearchBlock {
 // 64t+1 .. 64t+64 are the split blocks of thread t.
 extern SearchBlock* search_blocks[kSearchBlockCount];
 
-// Builds a zeroed block in freshly allocated storage.
+// Builds a block in freshly allocated storage: all zero but for the
+// mobility cache keys, which start with a value no occupancy produces, so
+// that every block, whichever group it belongs to, starts alike.
 SearchBlock* ConstructSearchBlock(void* storage);
 
 extern RootListEntry root_candidates[kMaxRootMoves];

@@ -11,3 +11,6 @@ struct SpinLock {
 
 void LockSpin(SpinLock& lock);
 void UnlockSpin(SpinLock& lock);
+
+// Console output during a search: progress, thinking and trace lines.
+extern SpinLock output_lock;

@@ -11,3 +11,5 @@
 
 int thread_limit;
 int threads_started;
+int idle_threads;
+int split_min_nodes = 1000;

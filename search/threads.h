@@ -1,6 +1,8 @@
 // Worker threads of the parallel search and the orderly exit that stops them.
 #pragma once
 
+#include "search/search_block.h"
+
 // Ends the process with the status once no worker thread is left.
 [[noreturn]] void ExitAfterStoppingThreads(int status);
 
@@ -8,3 +10,10 @@
 extern int thread_limit;
 // Threads that have finished their start-up (the main thread counts).
 extern int threads_started;
+// Threads waiting for work; a node offers a split only while one is idle.
+extern int idle_threads;
+// Nodes a node must have searched before it offers a split ("smpsn").
+extern int split_min_nodes;
+// Hands the remaining moves of the block's node to idle threads, with the
+// split words already set by the caller; 1 when the split searched them.
+int OfferSplitPoint(SearchBlock* block);

@@ -43,5 +43,13 @@ TEST(SearchBlockStorage, ConstructedBlocksStartZeroed) {
   EXPECT_EQ(block->split_lock.held.load(), 0);
   EXPECT_EQ(block->node_count, 0u);
   EXPECT_EQ(block->move_buffer[kMoveBufferSize - 1], 0u);
+  EXPECT_EQ(block->knight_mobility_score[10], 0);
+  // Every block starts with the same stale mobility keys.
+  for (int sq : {0, 27, 63}) {
+    EXPECT_EQ(block->knight_mobility_key[sq], ~u64(0));
+    EXPECT_EQ(block->bishop_mobility_key[0][sq], ~u64(0));
+    EXPECT_EQ(block->rook_mobility_key[0][sq], ~u64(0));
+    EXPECT_EQ(block->rook_mobility_key[1][sq], ~u64(0));
+  }
   std::free(storage);
 }

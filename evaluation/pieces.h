@@ -1,0 +1,22 @@
+// Piece terms: knights, bishops, rooks, queens, kings and development.
+// Each adds one side's terms, signed for the side, into the block's
+// mg_total/eg_total; with the side's king_danger_flag set, its pieces'
+// tropism toward the enemy king goes into king_pressure[side].
+#pragma once
+
+#include "search/search_block.h"
+
+void ScoreKnightTerms(SearchBlock* block, int side);
+void ScoreBishopTerms(SearchBlock* block, int side);
+void ScoreRookTerms(SearchBlock* block, int side);
+void ScoreQueenTerms(SearchBlock* block, int side);
+// Reads king_pressure of the other side: run it after that side's pieces.
+void ScoreKingTerms(SearchBlock* block, int ply, int side);
+// Middlegame only; reads the castling rights at ply and at the root (ply 1).
+void ScoreDevelopmentTerms(SearchBlock* block, int ply, int side);
+
+// Key no occupancy produces; every mobility slot holding it misses.
+constexpr u64 kInvalidMobilityKey = ~u64(0);
+// Invalidates the block's mobility caches. Every new block and every
+// position set-up needs it.
+void ResetMobilityCaches(SearchBlock* block);

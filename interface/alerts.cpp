@@ -1,0 +1,21 @@
+#include "interface/alerts.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+char alarm_bell = 7;
+char speech_enabled;
+
+void RingAlarmBell() {
+  if (!alarm_bell) return;
+  std::putchar(alarm_bell);
+  std::fflush(stdout);
+}
+
+void Speak(const char* text) {
+  if (!speech_enabled) return;
+  char command[128];
+  std::snprintf(command, sizeof command, "./speak %s", text);
+  // The speaker's outcome changes nothing in the game.
+  [[maybe_unused]] const int status = std::system(command);
+}

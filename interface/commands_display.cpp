@@ -1,0 +1,18 @@
+// Commands that decide what the engine prints.
+#include <cstdio>
+#include <cstdlib>
+
+#include "interface/command.h"
+#include "interface/command_handlers.h"
+#include "interface/messages.h"
+#include "interface/thinking_output.h"
+
+int CommandNoise(SearchBlock*) {
+  if (word_count < 2) {
+    std::printf("usage:  noise <n>\n");
+    return kCommandDone;
+  }
+  output_node_threshold = std::atoi(command_words[1]);
+  EmitMessage(kShowGeneral, "noise level set to %d.\n", output_node_threshold);
+  return kCommandDone;
+}

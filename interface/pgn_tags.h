@@ -1,0 +1,13 @@
+// The PGN tag texts of the current game.
+#pragma once
+
+constexpr int kPgnTagCount = 9;
+constexpr int kPgnTagSize = 128;
+enum PgnTag : int {
+  kTagEvent, kTagSite, kTagDate, kTagRound, kTagWhite, kTagWhiteElo, kTagBlack, kTagBlackElo, kTagResult
+};
+// Event, Site, Date, Round, White, WhiteElo, Black, BlackElo, Result.
+extern char pgn_tag_text[kPgnTagCount][kPgnTagSize];
+
+// Sets the Result tag ("1-0", "0-1", "1/2-1/2", "*").
+void SetResultTag(const char* result);

@@ -1,0 +1,265 @@
+// The full-width node search.
+#include <algorithm>
+
+#include "evaluation/weights.h"
+#include "interface/input.h"
+#include "interface/search_input.h"
+#include "position/attacks.h"
+#include "position/make_move.h"
+#include "position/tables.h"
+#include "position/zobrist.h"
+#include "search/move_picker.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+#include "tablebases/probe.h"
+
+void UpdateKillerMoves(SearchBlock* block, int ply, u32 move) {
+  UpdateKillers(block->killer_moves[ply], move);
+}
+
+namespace {
+
+inline bool KingAttacked(const SearchBlock* block, int side) {
+  return SquareAttackedBy(block, block->position.king_location[side], !side);
+}
+
+// A tablebase score on the search's scale at this node. A draw leans one
+// point toward the side with more material, so that the search still
+// prefers keeping it.
+inline int MapTablebaseScore(const SearchBlock* block, int s, int wtm, int ply) {
+  if (s > kMateThreshold) return s - ply + 1;
+  if (s < -kMateThreshold) return s + ply;
+  if (s != 0) return s;
+  const int balance = block->position.material_balance;
+  int v = draw_result_score[wtm];
+  if ((balance > 0 && wtm) || (balance < 0 && !wtm)) v += 1;
+  else if (balance != 0) v -= 1;
+  return v;
+}
+
+inline int PruneMargin(int depth) {
+  return prune_margin[std::clamp(depth, 0, kPruneMarginSlots - 1)];
+}
+
+}  // namespace
+
+int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
+  // Time and input.
+  if (time_check_countdown.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0) {
+    time_check_countdown.store(time_check_interval, std::memory_order_relaxed);
+    if (ShouldStopOnTime(block, 0)) {
+      stopped_on_time.fetch_add(1, std::memory_order_relaxed);
+      stop_requested.store(1, std::memory_order_relaxed);
+      return 0;
+    }
+    if (block->owner_thread == 0 && InputAvailable()) HandleInputWhileSearching(ply);
+  }
+  const u64 nodes_at_entry = block->node_count;
+
+  if (ply > 63) return beta;
+
+  if (IsDrawByRule(block, ply, wtm)) {
+    const int v = draw_result_score[wtm];
+    if (v < beta) RecordLineEnd(block, ply, 0);
+    return v;
+  }
+
+  {
+    int value = alpha;
+    switch (ProbeTransTable(block, ply, depth, wtm, &value, beta)) {
+      case kProbeAvoidNull:
+        do_null = 0;
+        break;
+      case kProbeUpperCut:
+        return alpha;
+      case kProbeLowerCut:
+        return beta;
+      case kProbeExact:
+        if (value < beta) RecordLineEnd(block, ply, 1);
+        return value;
+      case kProbeTablebase:
+        if (value < beta) RecordLineEnd(block, ply, 2);
+        return value;
+      default:
+        break;
+    }
+  }
+
+  const PlyStatus& status = block->ply_status[ply];
+  if (ply <= current_iteration && block->position.TotalAllPieces <= probe_men_limit &&
+      status.castle_rights[0] + status.castle_rights[1] == 0 &&
+      (IsCaptureOrPromotion(u32(block->ply_move[ply - 1])) || ply <= 2)) {
+    block->tb_probe_count++;
+    int s;
+    if (LookUpTablebaseScore(block, ply, wtm, &s)) {
+      block->tb_hit_count++;
+      const int value = MapTablebaseScore(block, s, wtm, ply);
+      if (value < beta) RecordLineEnd(block, ply, 2);
+      block->ply_path[ply].pathl = 0;
+      // The result needs no move, and ply_path[ply] holds none of this
+      // node's: storing its stale move would mislead the next probe.
+      StoreTransTable(block, ply, kTablebaseDraft, wtm, kBoundExact, value, 0);
+      return value;
+    }
+  }
+
+  block->ply_in_check[ply + 1] = 0;
+  block->list_end[ply] = block->list_end[ply - 1];
+  const int in_check = block->ply_in_check[ply];
+
+  // Null move.
+  const int non_pawn = block->position.piece_tally[wtm][0];
+  if (do_null && beta == alpha + 1 && depth > 1 && !in_check && non_pawn != 0 && (non_pawn > 9 || depth < 7)) {
+    block->picked_phase[ply] = 0;
+    block->ply_move[ply] = 0;
+    PlyStatus& next = block->ply_status[ply + 1];
+    next.castle_rights[0] = status.castle_rights[0];
+    next.castle_rights[1] = status.castle_rights[1];
+    next.fifty_move_count = 0;
+    next.ep_square = 0;
+    const u64 saved_key = block->position.hash_key;
+    if (status.ep_square) block->position.hash_key ^= ep_keys[status.ep_square];
+    int v;
+    if (depth - null_move_reduction < 2) {
+      v = -QuiescenceFrontier(block, -beta, 1 - beta, !wtm, ply + 1);
+    } else {
+      v = -SearchNode(block, -beta, 1 - beta, !wtm, depth - null_move_reduction - 1, ply + 1, 0);
+    }
+    block->position.hash_key = saved_key;
+    if (SearchStopping(block)) return 0;
+    if (v >= beta) {
+      StoreTransTable(block, ply, depth, wtm, kBoundLower, v, 0);
+      return v;
+    }
+  }
+
+  int moves_searched = 0;
+  block->next_status[ply].phase = kPickHashMove;
+  int a = alpha;
+  int upper = beta;   // the first move gets the full window, later ones a null window
+  u32 first_move = 0;
+  while (const int phase = in_check ? PickEvasion(block, ply, wtm) : PickMove(block, ply, wtm)) {
+    block->picked_phase[ply] = u8(phase);
+    const MoveWord move = MoveWord(block->ply_move[ply]);
+    PlayMove(block, ply, move, wtm);
+    block->node_count++;
+    if (moves_searched == 0) first_move = move;
+
+    bool searched = false;
+    // Evasions are generated legal, but a hash move is only pseudo-legal
+    // (a key collision can bring any move), so it is tested in check too.
+    if ((!in_check || phase == kPickHashMove) && KingAttacked(block, wtm)) {
+      TakeBackMove(block, ply, move, wtm);
+    } else {
+      int e;
+      const bool gives_check = KingAttacked(block, !wtm);
+      if (gives_check) {
+        block->check_extension_count++;
+        block->ply_in_check[ply + 1] = 1;
+        e = check_extension;
+      } else {
+        block->ply_in_check[ply + 1] = 0;
+        e = 0;
+      }
+
+      bool pruned = false;
+      if (phase == kPickRemaining && !in_check && !gives_check && !IsCaptureOrPromotion(move)) {
+        if (depth - 1 - lmr_reduction >= lmr_min_distance &&
+            (MovePiece(move) != kPawn ||
+             (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[!wtm][kPawn]) != 0)) {
+          e -= lmr_reduction;
+          block->reduced_count++;
+        }
+        const int material = wtm ? block->position.material_balance : -block->position.material_balance;
+        if (depth < prune_depth && moves_searched > 0 && material + PruneMargin(depth) <= a) {
+          block->pruned_count++;
+          TakeBackMove(block, ply, move, wtm);
+          pruned = true;
+        }
+      }
+
+      if (!pruned) {
+        int v;
+        if (depth + e < 2) {
+          v = -QuiescenceFrontier(block, -upper, -a, !wtm, ply + 1);
+        } else {
+          v = -SearchNode(block, -upper, -a, !wtm, depth + e - 1, ply + 1, 1);
+          if (e < 0 && v > a) v = -SearchNode(block, -upper, -a, !wtm, depth - 1, ply + 1, 1);
+        }
+        if (SearchStopping(block)) {
+          TakeBackMove(block, ply, move, wtm);
+          return 0;
+        }
+        if (v > a && v < beta && moves_searched > 0) {
+          const int full = std::max(e, 0);
+          if (depth + full < 2) {
+            v = -QuiescenceFrontier(block, -beta, -a, !wtm, ply + 1);
+          } else {
+            v = -SearchNode(block, -beta, -a, !wtm, depth + full - 1, ply + 1, 1);
+          }
+          if (SearchStopping(block)) {
+            TakeBackMove(block, ply, move, wtm);
+            return 0;
+          }
+        }
+        if (v >= beta) {
+          UpdateKillers(block->killer_moves[ply], move);
+          TakeBackMove(block, ply, move, wtm);
+          StoreTransTable(block, ply, depth, wtm, kBoundLower, v, move);
+          block->cutoff_count++;
+          if (moves_searched == 0) block->first_move_cutoff_count++;
+          return v;
+        }
+        if (v > a) a = v;   // the child has copied its line into ply_path[ply]
+        moves_searched++;
+        upper = a + 1;
+        TakeBackMove(block, ply, move, wtm);
+        if (SearchStopping(block)) return 0;
+        searched = true;
+      }
+    }
+    (void)searched;
+
+    // Offer the rest of this node to idle threads once it has shown it is
+    // worth sharing.
+    if (idle_threads != 0 && moves_searched > 0 && block->node_count - nodes_at_entry > u64(split_min_nodes)) {
+      block->split_alpha = block->split_value = a;
+      block->split_beta = beta;
+      block->split_side = wtm;
+      block->split_ply = ply;
+      block->split_depth = depth;
+      if (OfferSplitPoint(block)) {
+        if (SearchStopping(block)) return 0;
+        if (block->owner_thread == 0 && InputAvailable()) HandleInputWhileSearching(ply);
+        const int r = block->split_result;
+        if (r <= a) continue;   // the pickers have no move left
+        if (r >= beta) {
+          UpdateKillers(block->killer_moves[ply], u32(block->split_best_move));
+          StoreTransTable(block, ply, depth, wtm, kBoundLower, r, u32(block->split_best_move));
+          block->cutoff_count++;
+          return r;
+        }
+        a = r;
+        moves_searched++;
+        upper = a + 1;
+      }
+    }
+  }
+
+  if (moves_searched == 0) {
+    const int v = KingAttacked(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
+    if (alpha <= v && v < beta) RecordLineEnd(block, ply, 0);
+    return v;
+  }
+  if (a == alpha) {
+    StoreTransTable(block, ply, depth, wtm, kBoundUpper, a, first_move);
+    return a;
+  }
+  BackUpLine(block, ply);
+  const u32 best = u32(block->ply_path[ply].line_moves[ply]);
+  UpdateKillers(block->killer_moves[ply], best);
+  StoreTransTable(block, ply, depth, wtm, kBoundExact, a, best);
+  return a;
+}

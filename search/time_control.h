@@ -1,0 +1,18 @@
+// Time allocation before a search and the stop test during it. All times
+// are centiseconds of the wall clock.
+#pragma once
+
+#include "search/search_block.h"
+
+// Search kinds of ComputeTimeLimit.
+constexpr int kSearchForMove = 1;
+constexpr int kSearchPonderPick = 2;   // the short search that picks a move to ponder on
+constexpr int kSearchAnnotate = 4;
+
+// Sets target_time and move_time_ceiling for a search by root_side from
+// the clocks and the time-control settings.
+void ComputeTimeLimit(SearchBlock* block, int search_type);
+
+// 1 when the search must stop now. stop_ok is 1 between root moves, 0
+// inside the tree, where some rules wait for the next root move.
+int ShouldStopOnTime(SearchBlock* block, int stop_ok);

@@ -1,0 +1,6 @@
+#include "tablebases/probe.h"
+
+int LookUpTablebaseScore(SearchBlock*, int, int, int*) {
+  // No tables are registered yet, so no position has a result.
+  return 0;
+}

@@ -1,0 +1,9 @@
+// Endgame tablebase lookup for the search.
+#pragma once
+
+#include "search/search_block.h"
+
+// 1 with *score set (on the search's scale, from the view of the side to
+// move at ply) when a registered table knows the block's position at ply;
+// 0 when no table answers.
+int LookUpTablebaseScore(SearchBlock* block, int ply, int wtm, int* score);
