@@ -147,7 +147,6 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->node_count++;
     if (moves_searched == 0) first_move = move;
 
-    bool searched = false;
     // Evasions are generated legal, but a hash move is only pseudo-legal
     // (a key collision can bring any move), so it is tested in check too.
     if ((!in_check || phase == kPickHashMove) && KingAttacked(block, wtm)) {
@@ -217,10 +216,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
         upper = a + 1;
         TakeBackMove(block, ply, move, wtm);
         if (SearchStopping(block)) return 0;
-        searched = true;
       }
     }
-    (void)searched;
 
     // Offer the rest of this node to idle threads once it has shown it is
     // worth sharing.

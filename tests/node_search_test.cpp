@@ -430,3 +430,33 @@ TEST(VariationRecords, BackUpCopiesTheLineAndAnEmptyLineCopiesNoMove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TimeCountdown, MainThreadNodesCountDownAndTheNodeSearchReloadsIt) {
+  HashTablesForTest tables;
+  BlockPtr block = NewBlock();
+  const int side = SetUpFen(block.get(), "4k3/8/8/8/8/8/8/3QK3 b - -");
+  PrepareRoot(block.get(), side);
+  const int saved_interval = time_check_interval;
+
+  time_check_countdown = 100;
+  QuiescenceCaptures(block.get(), -kInfinity, kInfinity, side, 1);   // black has no capture
+  EXPECT_EQ(time_check_countdown.load(), 99);
+  block->owner_thread = 1;
+  QuiescenceCaptures(block.get(), -kInfinity, kInfinity, side, 1);
+  QuiescenceFrontier(block.get(), -kInfinity, kInfinity, side, 1);
+  EXPECT_EQ(time_check_countdown.load(), 99) << "only the main thread's quiescence nodes count";
+  block->owner_thread = 0;
+
+  // Run out at a node: the countdown is reloaded and the search goes on.
+  time_check_interval = 500;
+  time_check_countdown = 1;
+  EXPECT_EQ(SearchNode(block.get(), -50, 77, side, 3, 64, 1), 77);
+  EXPECT_EQ(time_check_countdown.load(), 500);
+  EXPECT_EQ(stop_requested.load(), 0);
+  time_check_interval = saved_interval;
+  time_check_countdown = 1 << 30;
+}
+
+}  // namespace
