@@ -9,6 +9,7 @@
 #include "interface/format.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/move_text.h"
 
@@ -65,9 +66,7 @@ void HandleInputWhileSearching(int ply) {
       std::printf("time:%s ", FormatTimeFixed(u32(now - search_started_at)));
       std::printf("nodes:%llu\n", (unsigned long long)root->node_count);
       std::fflush(stdout);
-      // The per-ply progress display of the thinking output, down to ply,
-      // belongs here once that output exists.
-      (void)ply;
+      DisplaySearchProgress(root, 1, 0, ply);
       continue;
     }
 

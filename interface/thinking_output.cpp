@@ -6,9 +6,14 @@
 
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
+#include "position/legality.h"
+#include "position/make_move.h"
+#include "position/move_text.h"
 #include "search/threads.h"
+#include "search/tt.h"
 
 int output_node_threshold = 200000;
 int output_wrap_width = 80;
@@ -22,7 +27,120 @@ constexpr int kWhisperBit = 16;
 // Server lines of searches this small are not worth the bandwidth.
 constexpr u64 kAnnounceNodeFloor = 5000;
 
+// Continuation lines start under the moves of the first line.
+constexpr int kVariationIndent = 36;
+// The first line holds this many columns less than the width.
+constexpr int kFirstLineColumns = 46;
+
+// Appends to a text of kAnnounceTextSize bytes; what does not fit is dropped.
+void AppendText(char* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendText(char* text, const char* format, ...) {
+  const size_t used = strlen(text);
+  if (used + 1 >= size_t(kAnnounceTextSize)) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text + used, kAnnounceTextSize - used, format, args);
+  va_end(args);
+}
+
+// The moves of a variation as text, played on the block as they are
+// written; TakeBackLine undoes them.
+struct LineWriter {
+  SearchBlock* block;
+  char* text;
+  bool numbers;
+  int move_number;
+  int mover;
+  int ply = 1;
+
+  void Add(MoveWord move) {
+    if (numbers && mover == kWhite && ply > 1) AppendText(text, " %d.", move_number);
+    AppendText(text, " %s", MoveToSAN(block, move, ply, mover));
+    PlayMove(block, ply, move, mover);
+    if (mover == kBlack) move_number++;
+    mover ^= 1;
+    ply++;
+  }
+};
+
+bool OccursInLine(const VariationRecord& line, int last_ply, MoveWord move) {
+  for (int p = 1; p <= last_ply; p++)
+    if (MoveWord(line.line_moves[p]) == move) return true;
+  return false;
+}
+
+// Breaks the text at the first blank from a column that keeps the line
+// within the width; a width too small for any move still breaks at the
+// first blank.
+void PrintWrapped(int mask, const char* text) {
+  int from = output_wrap_width - kFirstLineColumns;
+  if (from < 0) from = 0;
+  while (int(strlen(text)) > from) {
+    const char* blank = strchr(text + from, ' ');
+    if (!blank) break;
+    EmitMessage(mask, "%.*s\n", int(blank - text), text);
+    EmitMessage(mask, "%*s", kVariationIndent, "");
+    text = blank + 1;
+  }
+  EmitMessage(mask, "%s\n", text);
+}
+
 }  // namespace
+
+void EmitThinkingLine(SearchBlock* block, int kind, int side, int time, int value, VariationRecord* variation) {
+  if (!output_threshold_passed && block->node_count > u64(output_node_threshold)) output_threshold_passed = 1;
+  int large_subtrees = 0;
+  for (int i = 0; i < root_candidate_count; i++) {
+    const u32 flags = root_candidates[i].search_flags;
+    if ((flags & kRootLargeSubtree) && !(flags & kRootHandedOut)) large_subtrees++;
+  }
+
+  char text[kAnnounceTextSize] = "";
+  LineWriter line{block, text, (verbosity_mask & kShowMoveNumbers) != 0, game_move_number, side};
+  if (line.numbers) {
+    AppendText(text, " %d.", game_move_number);
+    if (side == kBlack) AppendText(text, " ...");
+  }
+  const int pathl = variation->pathl < kMaxPly ? variation->pathl : kMaxPly - 1;
+  while (line.ply <= pathl) line.Add(MoveWord(variation->line_moves[line.ply]));
+  if (variation->source == 1) {
+    // The line ended in an exact hash entry: follow the stored moves as
+    // long as they are playable and do not go round in a circle.
+    while (line.ply < kMaxPly) {
+      int alpha = -kInfinity;
+      ProbeTransTable(block, line.ply, 0, line.mover, &alpha, kInfinity);
+      const MoveWord move = MoveWord(block->probe_move[line.ply]);
+      if (!move || !IsMovePseudoLegal(block, line.ply, line.mover, move)) break;
+      if (OccursInLine(*variation, line.ply - 1, move)) break;
+      variation->line_moves[line.ply] = i32(move);
+      variation->pathl = u8(line.ply);
+      line.Add(move);
+    }
+    AppendText(text, " <HT>");
+  } else if (variation->source == 2) {
+    AppendText(text, " <EGTB>         ");
+  }
+
+  snprintf(announce_text, kAnnounceTextSize, "%s", text);
+  if (large_subtrees > 1 && thread_limit > 1) AppendText(text, " (s=%d)", large_subtrees);
+
+  if (output_threshold_passed) {
+    LockSpin(output_lock);
+    const int mask = kind == kThinkingIteration ? kShowVariation : kShowChanges;
+    EmitMessage(mask, "%15s", "");
+    EmitMessage(mask, kind == kThinkingIteration ? "%2i-> %s%s   " : "%2i   %s%s   ", current_iteration,
+                FormatTimeFixed(u32(time)), FormatScoreColumn(value, side));
+    PrintWrapped(mask, text[0] == ' ' ? text + 1 : text);
+    AnnounceSearchResult(kind, side, current_iteration, pv_change_time - search_started_at, value,
+                         block->node_count, block->tb_hit_count, announce_text);
+    UnlockSpin(output_lock);
+  }
+
+  for (int ply = line.ply - 1; ply >= 1; ply--) {
+    const int mover = (ply & 1) ? side : side ^ 1;
+    TakeBackMove(block, ply, MoveWord(variation->line_moves[ply]), mover);
+  }
+}
 
 void AnnounceSearchResult(int kind, int side, int depth, int time, int value, u64 nodes, u32 tablebase_hits,
                           const char* text) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "interface/command.h"
@@ -9,8 +10,14 @@
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
 #include "interface/thinking_output.h"
+#include "interface/messages.h"
+#include "position/make_move.h"
+#include "position/move_text.h"
 #include "search/search_block.h"
 #include "search/threads.h"
+#include "search/tt.h"
+#include "tests/fen_board.h"
+#include "tests/search_harness.h"
 
 namespace {
 
@@ -159,6 +166,177 @@ TEST_F(ProgressTest, WorkersFollowTheRootLineUnderTheSplitPly) {
   // The root line stops at the split ply; the worker shows only its ply,
   // indented by the root line's length less six.
   EXPECT_EQ(Show(block_, 1, 0, 5), "1:2/2  2:2/3  \n        [p 1] 3:1/2  \n");
+}
+
+// Thinking lines from a set-up position; the variation is given in SAN.
+class ThinkingLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block_ = testing_board::NewBlock();
+    Start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    output_threshold_passed = 1;
+    output_node_threshold = 200000;
+    output_wrap_width = 80;
+    verbosity_mask = kDefaultVerbosity;
+    current_iteration = 7;
+    game_move_number = 1;
+    kibitz_level = 0;
+    post_thinking = 0;
+    thread_limit = 0;
+    root_candidate_count = 0;
+  }
+  void TearDown() override {
+    output_threshold_passed = 0;
+    output_node_threshold = 200000;
+    output_wrap_width = 80;
+    verbosity_mask = kDefaultVerbosity;
+    thread_limit = 0;
+    root_candidate_count = 0;
+    for (auto& entry : root_candidates) entry = {};
+    game_move_number = 1;
+  }
+  void Start(const char* fen) {
+    side_ = testing_board::SetUpFen(block_.get(), fen);
+    block_->ply_status[1] = block_->ply_status[0];
+  }
+  // The moves of text as a variation from ply 1, parsed in turn.
+  VariationRecord Line(const std::string& text, int source = 0) {
+    VariationRecord line{};
+    std::istringstream words(text);
+    std::string word;
+    int ply = 1, mover = side_;
+    while (words >> word) {
+      char move_text[kMoveTextSize];
+      std::snprintf(move_text, sizeof move_text, "%s", word.c_str());
+      const MoveWord move = ParseMoveText(block_.get(), move_text, ply, mover, 0, 0);
+      EXPECT_NE(move, 0u) << word;
+      PlayMove(block_.get(), ply, move, mover);
+      line.line_moves[ply] = i32(move);
+      line.pathl = u8(ply);
+      ply++;
+      mover ^= 1;
+    }
+    for (int p = ply - 1; p >= 1; p--) TakeBackMove(block_.get(), p, line.line_moves[p], (p & 1) ? side_ : !side_);
+    line.source = u8(source);
+    return line;
+  }
+  std::string Emit(int kind, int time, int value, VariationRecord& line) {
+    testing::internal::CaptureStdout();
+    EmitThinkingLine(block_.get(), kind, side_, time, value, &line);
+    return testing::internal::GetCapturedStdout();
+  }
+  static std::string Prefix(const char* head) { return std::string(15, ' ') + head; }
+
+  testing_board::BlockPtr block_;
+  int side_ = kWhite;
+};
+
+TEST_F(ThinkingLineTest, IterationLineWithMoveNumbers) {
+  VariationRecord line = Line("e4 e5 Nf3 Nc6");
+  const BoardState before = block_->position;
+  EXPECT_EQ(Emit(5, 123, 31, line), Prefix(" 7->   1.23   0.31   1. e4 e5 2. Nf3 Nc6\n"));
+  EXPECT_STREQ(announce_text, " 1. e4 e5 2. Nf3 Nc6");
+  EXPECT_TRUE(testing_board::SamePosition(block_->position, before));
+  EXPECT_EQ(line.pathl, 4);
+}
+
+TEST_F(ThinkingLineTest, FailHighLineAndBareMoveList) {
+  verbosity_mask &= ~kShowMoveNumbers;
+  VariationRecord line = Line("d4 Nf6");
+  EXPECT_EQ(Emit(6, 5, -40, line), Prefix(" 7     0.05  -0.40   d4 Nf6\n"));
+  // The display bits choose which kind is shown.
+  verbosity_mask &= ~kShowChanges;
+  EXPECT_EQ(Emit(6, 5, -40, line), "");
+  EXPECT_STREQ(announce_text, " d4 Nf6");
+}
+
+TEST_F(ThinkingLineTest, BlackToMoveAtTheRoot) {
+  Start("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  game_move_number = 1;
+  VariationRecord line = Line("c5 Nf3 d6");
+  EXPECT_EQ(Emit(5, 100, 20, line), Prefix(" 7->   1.00  -0.20   1. ... c5 2. Nf3 d6\n"));
+}
+
+TEST_F(ThinkingLineTest, NothingPrintedBeforeTheNodeThreshold) {
+  output_threshold_passed = 0;
+  block_->node_count = 200000;
+  VariationRecord line = Line("e4");
+  EXPECT_EQ(Emit(5, 100, 0, line), "");
+  EXPECT_STREQ(announce_text, " 1. e4");
+  EXPECT_EQ(output_threshold_passed, 0);
+  block_->node_count = 200001;
+  EXPECT_NE(Emit(5, 100, 0, line), "");
+  EXPECT_EQ(output_threshold_passed, 1);
+  // Once passed it stays passed for the rest of the search.
+  block_->node_count = 0;
+  EXPECT_NE(Emit(5, 100, 0, line), "");
+}
+
+TEST_F(ThinkingLineTest, LongLinesWrapUnderTheMoves) {
+  VariationRecord line = Line("e4 e5 Nf3 Nc6 Bb5 a6 Ba4 Nf6 O-O Be7 Re1 b5 Bb3 d6 c3 O-O");
+  const std::string indent(36, ' ');
+  EXPECT_EQ(Emit(5, 100, 0, line), Prefix(" 7->   1.00   0.00   1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4\n") + indent +
+                                       "Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6\n" + indent + "8. c3 O-O\n");
+  // A width too small for the first line breaks at every blank, and never
+  // reads before the text.
+  output_wrap_width = 30;
+  const std::string narrow = Emit(5, 100, 0, line);
+  const std::string first = Prefix(" 7->   1.00   0.00   1.\n");
+  EXPECT_EQ(narrow.substr(0, first.size()), first);
+  EXPECT_NE(narrow.find("\n" + indent + "e4\n" + indent + "e5\n"), std::string::npos);
+  output_wrap_width = 0;
+  EXPECT_EQ(Emit(5, 100, 0, line), narrow);
+}
+
+TEST_F(ThinkingLineTest, TablebaseAndHashEndings) {
+  VariationRecord tb = Line("e4", 2);
+  EXPECT_EQ(Emit(5, 100, 0, tb), Prefix(" 7->   1.00   0.00   1. e4 <EGTB>         \n"));
+  // No table: the line still ends as having come from it.
+  VariationRecord ht = Line("e4", 1);
+  EXPECT_EQ(Emit(5, 100, 0, ht), Prefix(" 7->   1.00   0.00   1. e4 <HT>\n"));
+  EXPECT_EQ(ht.pathl, 1);
+}
+
+TEST_F(ThinkingLineTest, HashEndingContinuesFromTheTable) {
+  search_harness::HashTablesForTest tables;
+  VariationRecord line = Line("Nf3 Nf6", 1);
+  const VariationRecord more = Line("Nf3 Nf6 Ng1 Ng8");
+  // The table holds Ng1 after Nf3 Nf6, Ng8 after that, and then Nf3 again,
+  // which the line already has: the continuation stops there.
+  for (int ply = 1; ply <= 4; ply++) {
+    const int mover = (ply & 1) ? kWhite : kBlack;
+    if (ply >= 3) StoreTransTable(block_.get(), ply, 3, mover, kBoundExact, 0, u32(more.line_moves[ply]));
+    PlayMove(block_.get(), ply, more.line_moves[ply], mover);
+  }
+  StoreTransTable(block_.get(), 5, 3, kWhite, kBoundExact, 0, u32(more.line_moves[1]));
+  for (int ply = 4; ply >= 1; ply--) TakeBackMove(block_.get(), ply, more.line_moves[ply], (ply & 1) ? kWhite : kBlack);
+
+  const BoardState before = block_->position;
+  EXPECT_EQ(Emit(5, 100, 0, line), Prefix(" 7->   1.00   0.00   1. Nf3 Nf6 2. Ng1 Ng8 <HT>\n"));
+  EXPECT_EQ(line.pathl, 4);
+  EXPECT_EQ(line.line_moves[4], more.line_moves[4]);
+  EXPECT_TRUE(testing_board::SamePosition(block_->position, before));
+}
+
+TEST_F(ThinkingLineTest, LargeSubtreeCountShownOnlyWithThreads) {
+  root_candidate_count = 3;
+  root_candidates[0].search_flags = kRootLargeSubtree;
+  root_candidates[1].search_flags = kRootLargeSubtree;
+  root_candidates[2].search_flags = kRootLargeSubtree | kRootHandedOut;
+  VariationRecord line = Line("e4");
+  EXPECT_EQ(Emit(5, 100, 0, line), Prefix(" 7->   1.00   0.00   1. e4\n"));
+  thread_limit = 2;
+  EXPECT_EQ(Emit(5, 100, 0, line), Prefix(" 7->   1.00   0.00   1. e4 (s=2)\n"));
+  EXPECT_STREQ(announce_text, " 1. e4");
+}
+
+TEST_F(ThinkingLineTest, AnnouncesThePrintedLine) {
+  kibitz_level = 5;
+  block_->node_count = 300000;
+  pv_change_time = search_started_at + 200;
+  VariationRecord line = Line("e4");
+  EXPECT_EQ(Emit(5, 100, 0, line),
+            Prefix(" 7->   1.00   0.00   1. e4\n") + "kibitz d7-> 150K/s 2.00 +0.00  1. e4 \n");
 }
 
 class NoiseTest : public ::testing::Test {
