@@ -140,4 +140,12 @@ TEST(AwkwardInput, LongLinesCrlfAndAMissingLastNewline) {
   EXPECT_THAT(s.Output(), HasSubstr("total moves=400  "));
 }
 
+TEST(AwkwardInput, CommandFileWithoutFinalNewlineIsNeitherLostNorGlued) {
+  e2e::Options options;
+  options.files = {{".tamrikrc", "perft 1"}};
+  const auto run = e2e::RunBatch({"perft 2", "quit"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(PerftTotals(run.out), (std::vector<long long>{20, 400})) << run.out;
+}
+
 }  // namespace
