@@ -2,6 +2,8 @@
 // resignation and draw-offer settings. Times are centiseconds.
 #pragma once
 
+#include "position/types.h"
+
 extern int period_moves;
 extern int period_time;
 extern int clock_remaining[2];
@@ -19,6 +21,12 @@ extern int tournament_play;
 extern int depth_limit, node_limit;
 extern int only_move;
 extern int epd_stop_after;
+// The test suites' answer to the running position: the solution moves, or
+// with epd_avoid_mode the moves to avoid.
+constexpr int kMaxSolutionMoves = 12;
+extern MoveWord epd_solution_moves[kMaxSolutionMoves];
+extern int epd_solution_count;
+extern int epd_avoid_mode;
 extern int ponder_allowed;
 extern int target_time;
 extern int move_time_ceiling;

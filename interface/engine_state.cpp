@@ -42,3 +42,4 @@ int search_active;
 int ponder_active;
 int ponder_pick_active;
 int analysis_loop_active;
+int annotating;

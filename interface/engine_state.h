@@ -44,6 +44,9 @@ extern int search_active;
 extern int ponder_active;
 extern int ponder_pick_active;
 extern int analysis_loop_active;
+// Set by the annotation tool for its whole run: the search keeps the root
+// list the tool prepared.
+extern int annotating;
 
 // Set by the "output" command: 1 writes moves in long algebraic form.
 extern int output_long;

@@ -7,6 +7,7 @@
 #include "interface/engine_state.h"
 
 int verbosity_mask = kDefaultVerbosity;
+int trace_setting;
 FILE* message_log = nullptr;
 char log_file_name[kLogNameSize];
 int log_number = 0;

@@ -22,6 +22,8 @@ constexpr int kDefaultVerbosity = 0xcff;
 constexpr int kProtocolVerbosityBits = 0xf40;   // what protocol mode keeps
 
 extern int verbosity_mask;
+// Depth of the search trace; non-zero also marks each iteration's start.
+extern int trace_setting;
 
 constexpr int kLogNameSize = 256;
 extern FILE* message_log;                   // nullptr: nothing is logged

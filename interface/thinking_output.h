@@ -14,8 +14,7 @@ extern int output_wrap_width;
 // to the final announcement.
 constexpr int kAnnounceTextSize = 1024;
 extern char announce_text[kAnnounceTextSize];
-// Each printed variation is taken under output_lock (search/spin_lock.h);
-// any block or root lock is taken before it.
+// Each printed variation is printed under output_lock (search/spin_lock.h).
 
 // Kinds of EmitThinkingLine and AnnounceSearchResult.
 constexpr int kAnnounceMate = 1;

@@ -1,6 +1,7 @@
 #include "search/spin_lock.h"
 
 SpinLock output_lock;
+SpinLock best_line_lock;
 
 void LockSpin(SpinLock& lock) {
   while (lock.held.exchange(1, std::memory_order_acquire) == 1) {

@@ -14,3 +14,5 @@ void UnlockSpin(SpinLock& lock);
 
 // Console output during a search: progress, thinking and trace lines.
 extern SpinLock output_lock;
+// The root score and best move when a root split changes them.
+extern SpinLock best_line_lock;

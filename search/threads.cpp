@@ -13,3 +13,7 @@ int thread_limit;
 int threads_started;
 int idle_threads;
 int split_min_nodes = 1000;
+int threads_created;
+SearchBlock* worker_block[kThreadGroups];
+int root_split_allowed = 1;
+int stop_threads_when_idle = 1;

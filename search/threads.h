@@ -17,3 +17,19 @@ extern int split_min_nodes;
 // Hands the remaining moves of the block's node to idle threads, with the
 // split words already set by the caller; 1 when the split searched them.
 int OfferSplitPoint(SearchBlock* block);
+// Worker threads alive.
+extern int threads_created;
+// Work slot per thread: null while idle, else the block it must search.
+extern SearchBlock* worker_block[kThreadGroups];
+// 1: the root node may be split as well ("smproot").
+extern int root_split_allowed;
+// 1: the workers end after a search when pondering is off ("smpnice").
+extern int stop_threads_when_idle;
+
+// At a search start: creates the workers thread_limit asks for beyond
+// those running, and returns once every thread has started.
+void StartWorkerThreads();
+// Tells every worker to quit and returns once none is left.
+void EndWorkerThreads();
+// 1 when the root's remaining moves may be shared out now.
+int CanShareRootWork();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "book/book_select.h"
 #include "book/learning.h"
@@ -10,6 +11,9 @@
 #include "interface/format.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/thinking_output.h"
+#include "interface/wall_clock.h"
+#include "search/spin_lock.h"
 
 namespace {
 
@@ -129,4 +133,53 @@ void ComputeTimeLimit(SearchBlock* block, int search_type) {
     target_time = 1;
     time_usage_pct = 0;
   }
+}
+
+int ElapsedSince(int stamp) { return int(u32(WallClockCentiseconds()) - u32(stamp)); }
+
+int ShouldStopOnTime(SearchBlock* block, int stop_ok) {
+  if (node_limit && block->node_count >= u64(node_limit)) return 1;
+  if (root_candidate_count == 1 && current_iteration > 4 && !book_search_active && !annotating && !ponder_active)
+    return 1;
+  int handed_out = 0;
+  for (int i = 0; i < root_candidate_count; ++i)
+    if (root_candidates[i].search_flags & kRootHandedOut) ++handed_out;
+  // While the first move is still being searched there is no later root
+  // move to wait for.
+  if (handed_out == 1) stop_ok = 1;
+  if (current_iteration <= 2) return 0;
+  const i64 elapsed = ElapsedSince(search_started_at);
+
+  if (block->node_count > u64(output_node_threshold) && (verbosity_mask & kShowMoves) && elapsed > next_progress_time) {
+    LockSpin(output_lock);
+    std::printf(ponder_active ? "               %2i   %s%7s?  " : "               %2i   %s%7s*  ", current_iteration,
+                FormatTimeFixed(u32(elapsed)), block->move_number_text);
+    if (verbosity_mask & kShowMoveNumbers) {
+      std::printf("%d. ", game_move_number);
+      if (root_side == kBlack) std::printf("... ");
+    }
+    std::printf("%s(%snps)             \r", block->current_move_text, FormatCount(u64(search_speed)));
+    next_progress_time = int((elapsed / 1500 + 1) * 1500);
+    std::fflush(stdout);
+    UnlockSpin(output_lock);
+  }
+
+  if (ponder_active || analysis_loop_active) return 0;
+  const i64 target = target_time;
+  if (elapsed > move_time_ceiling) return 1;
+  if (standout_move && fixed_move_time == 0 && elapsed >= target * 36 / 100) return 1;
+  if (elapsed < target) return 0;
+  if (fixed_move_time) return 1;
+
+  const bool first_failed_low = root_candidates[0].search_flags & (kRootFailLow1 | kRootFailLow2 | kRootFailLow3);
+  const i64 clock = clock_remaining[root_side];
+  if (root_score == window_low && !first_failed_low && handed_out == 1) return 1;
+  if (!first_failed_low) {
+    if (root_score >= completed_score) return stop_ok;
+    if (root_score >= completed_score - 25) return elapsed > 2 * target || clock <= elapsed + 499 ? stop_ok : 0;
+    if (root_score >= completed_score - 50) return elapsed > 4 * target || clock <= elapsed + 399 ? stop_ok : 0;
+  }
+  // The score is dropping: time well beyond the target is worth spending.
+  if (elapsed > 8 * target) return 1;
+  return clock <= elapsed + 299 ? 1 : 0;
 }

@@ -16,3 +16,6 @@ void ComputeTimeLimit(SearchBlock* block, int search_type);
 // 1 when the search must stop now. stop_ok is 1 between root moves, 0
 // inside the tree, where some rules wait for the next root move.
 int ShouldStopOnTime(SearchBlock* block, int stop_ok);
+
+// Centiseconds of the wall clock since stamp.
+int ElapsedSince(int stamp);

@@ -10,6 +10,7 @@
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/wall_clock.h"
 #include "tests/fen_board.h"
 
 namespace {
@@ -353,6 +354,168 @@ TEST_F(TimeLimit, SurvivesEveryTypedControl) {
                 EXPECT_GE(got.ceiling, 0) << kind << ' ' << moves << ' ' << left << ' ' << clock;
               }
             }
+}
+
+}  // namespace
+
+namespace {
+
+// One moment of a running search as the stop test sees it.
+struct Moment {
+  int elapsed = 0;
+  int iteration = 5;
+  int handed_out = 2;        // root moves handed out so far
+  int candidates = 20;
+  int root = 60;             // root_score
+  int completed = 50;        // completed_score
+  int low = -100;            // window_low
+  u32 first_flags = 0;       // flags of root entry 0 besides the handed-out bit
+  int target = 1000;
+  int ceiling = 20000;
+  int clock = 100000;
+  int fixed = 0;
+  int easy = 0;
+  int pondering = 0;
+  int analysing = 0;
+  int annotate = 0;
+  int book = 0;
+  int nodes = 0;
+  int limit = 0;
+};
+
+class StopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_verbosity_ = verbosity_mask;
+    verbosity_mask = 0;
+  }
+  void TearDown() override {
+    verbosity_mask = saved_verbosity_;
+    Apply(Moment{});
+    root_candidate_count = 0;
+    current_iteration = 0;
+    node_limit = 0;
+    target_time = 100;
+    move_time_ceiling = 0;
+    clock_remaining[0] = clock_remaining[1] = 180000;
+    root_score = completed_score = window_low = 0;
+    root_side = kWhite;
+  }
+
+  void Apply(const Moment& m) {
+    root_side = kWhite;
+    current_iteration = m.iteration;
+    root_candidate_count = m.candidates;
+    for (int i = 0; i < m.candidates; ++i) root_candidates[i].search_flags = i < m.handed_out ? kRootHandedOut : 0;
+    root_candidates[0].search_flags |= m.first_flags;
+    root_score = m.root;
+    completed_score = m.completed;
+    window_low = m.low;
+    target_time = m.target;
+    move_time_ceiling = m.ceiling;
+    clock_remaining[kWhite] = m.clock;
+    fixed_move_time = m.fixed;
+    standout_move = m.easy;
+    ponder_active = m.pondering;
+    analysis_loop_active = m.analysing;
+    annotating = m.annotate;
+    book_search_active = m.book;
+    block_->node_count = u64(m.nodes);
+    node_limit = m.limit;
+    next_progress_time = 1 << 30;
+    search_started_at = int(u32(WallClockCentiseconds()) - u32(m.elapsed));
+  }
+
+  int Stop(const Moment& m, int stop_ok) {
+    Apply(m);
+    return ShouldStopOnTime(block_.get(), stop_ok);
+  }
+
+  testing_board::BlockPtr block_ = testing_board::NewBlock();
+  int saved_verbosity_ = 0;
+};
+
+struct StopCase {
+  const char* name;
+  Moment moment;
+  int between_moves;   // ShouldStopOnTime(block, 1)
+  int inside_tree;     // ShouldStopOnTime(block, 0)
+};
+
+template <typename Edit>
+Moment With(Edit edit) {
+  Moment m;
+  edit(m);
+  return m;
+}
+
+TEST_F(StopTest, Rules) {
+  const StopCase cases[] = {
+      {"node limit reached", With([](Moment& m) { m.iteration = 1; m.nodes = 1000; m.limit = 1000; }), 1, 1},
+      {"node limit not reached", With([](Moment& m) { m.nodes = 999; m.limit = 1000; }), 0, 0},
+      {"single move after iteration 4", With([](Moment& m) { m.candidates = 1; m.handed_out = 1; }), 1, 1},
+      {"single move in iteration 4", With([](Moment& m) { m.candidates = 1; m.handed_out = 1; m.iteration = 4; }), 0, 0},
+      {"single move while pondering", With([](Moment& m) { m.candidates = 1; m.handed_out = 1; m.pondering = 1; }), 0, 0},
+      {"single move while annotating", With([](Moment& m) { m.candidates = 1; m.handed_out = 1; m.annotate = 1; }), 0, 0},
+      {"single move in a book search", With([](Moment& m) { m.candidates = 1; m.handed_out = 1; m.book = 1; }), 0, 0},
+      {"never in the first two iterations", With([](Moment& m) { m.iteration = 2; m.elapsed = 30000; }), 0, 0},
+      {"pondering has no time limit", With([](Moment& m) { m.pondering = 1; m.elapsed = 30000; }), 0, 0},
+      {"analysis has no time limit", With([](Moment& m) { m.analysing = 1; m.elapsed = 30000; }), 0, 0},
+      {"past the ceiling", With([](Moment& m) { m.elapsed = 2100; m.ceiling = 2000; m.root = -500; m.first_flags = kRootFailLow1; }), 1, 1},
+      {"easy move after 36% of the target", With([](Moment& m) { m.easy = 1; m.elapsed = 400; }), 1, 1},
+      {"easy move before 36% of the target", With([](Moment& m) { m.easy = 1; m.elapsed = 300; }), 0, 0},
+      {"easy move ignored with fixed time", With([](Moment& m) { m.easy = 1; m.fixed = 1000; m.elapsed = 400; }), 0, 0},
+      {"fixed time reached", With([](Moment& m) { m.fixed = 1000; m.elapsed = 1010; m.root = -500; }), 1, 1},
+      {"before the target", With([](Moment& m) { m.elapsed = 900; }), 0, 0},
+      {"first move not beaten yet", With([](Moment& m) { m.elapsed = 1100; m.handed_out = 1; m.root = m.low; }), 1, 1},
+      {"score holding: only between moves", With([](Moment& m) { m.elapsed = 1100; }), 1, 0},
+      {"one move out: the tree may stop", With([](Moment& m) { m.elapsed = 1100; m.handed_out = 1; }), 1, 1},
+      {"25 down, within twice the target", With([](Moment& m) { m.elapsed = 1900; m.root = 30; }), 0, 0},
+      {"25 down, past twice the target", With([](Moment& m) { m.elapsed = 2100; m.root = 30; }), 1, 0},
+      {"25 down, clock nearly gone", With([](Moment& m) { m.elapsed = 1100; m.root = 30; m.clock = 1500; }), 1, 0},
+      {"30 down, within four times the target", With([](Moment& m) { m.elapsed = 3900; m.root = 20; }), 0, 0},
+      {"30 down, past four times the target", With([](Moment& m) { m.elapsed = 4100; m.root = 20; }), 1, 0},
+      {"50 down, clock nearly gone", With([](Moment& m) { m.elapsed = 1100; m.root = 0; m.clock = 1400; }), 1, 0},
+      {"falling, within eight times the target", With([](Moment& m) { m.elapsed = 7900; m.root = -10; }), 0, 0},
+      {"falling, past eight times the target", With([](Moment& m) { m.elapsed = 8100; m.root = -10; }), 1, 1},
+      {"falling, clock nearly gone", With([](Moment& m) { m.elapsed = 1100; m.root = -10; m.clock = 1300; }), 1, 1},
+      {"first move failed low", With([](Moment& m) { m.elapsed = 7900; m.first_flags = kRootFailLow1; }), 0, 0},
+      {"first move failed low, past eight times", With([](Moment& m) { m.elapsed = 8100; m.first_flags = kRootFailLow2; }), 1, 1},
+  };
+  for (const StopCase& c : cases) {
+    EXPECT_EQ(Stop(c.moment, 1), c.between_moves) << c.name;
+    EXPECT_EQ(Stop(c.moment, 0), c.inside_tree) << c.name;
+  }
+}
+
+TEST_F(StopTest, ProgressLine) {
+  Moment m;
+  m.elapsed = 1600;
+  m.nodes = 300000;
+  m.pondering = 1;
+  Apply(m);
+  next_progress_time = 1500;
+  verbosity_mask = kShowMoves | kShowMoveNumbers;
+  root_side = kBlack;
+  game_move_number = 12;
+  search_speed = 1500000;
+  snprintf(block_->move_number_text, sizeof block_->move_number_text, "2/20");
+  snprintf(block_->current_move_text, sizeof block_->current_move_text, "Nf3     ");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ShouldStopOnTime(block_.get(), 0), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string prefix = "                5    16.0";
+  const std::string suffix = "   2/20?  12. ... Nf3     (1.5Mnps)             \r";
+  ASSERT_GE(out.size(), prefix.size() + suffix.size());
+  EXPECT_EQ(out.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(out.substr(out.size() - suffix.size()), suffix);
+  EXPECT_EQ(next_progress_time, 3000);
+
+  // Nothing again until the next 15 seconds have passed.
+  testing::internal::CaptureStdout();
+  ShouldStopOnTime(block_.get(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  game_move_number = 1;
 }
 
 }  // namespace
