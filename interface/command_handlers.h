@@ -13,6 +13,22 @@ int CommandMoveNow(SearchBlock* block);    // "?"
 // commands_position.cpp
 int CommandSetboard(SearchBlock* block);   // "setboard"
 int CommandFenLine(SearchBlock* block);    // a bare FEN line
+int CommandEdit(SearchBlock* block);       // "edit"
+int CommandLoad(SearchBlock* block);       // "load"
+int CommandWild(SearchBlock* block);       // "wild"
+int CommandFlip(SearchBlock* block);       // "flip"
+int CommandFlop(SearchBlock* block);       // "flop"
+
+// commands_game.cpp
+int CommandNew(SearchBlock* block);         // "new"
+int CommandWhite(SearchBlock* block);       // "white"
+int CommandBlack(SearchBlock* block);       // "black"
+int CommandForce(SearchBlock* block);       // "force"
+int CommandUndo(SearchBlock* block);        // "undo"
+int CommandRemove(SearchBlock* block);      // "remove"
+int CommandReset(SearchBlock* block);       // "reset"
+int CommandSearch(SearchBlock* block);      // "search"
+int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
 int CommandPerft(SearchBlock* block);      // "perft"

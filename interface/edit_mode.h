@@ -1,8 +1,8 @@
-// Board editing: the "edit" command's own input loop, which places and
-// removes men on the game position and then rebuilds it.
+// Board editing: the "edit" command's dialogue that places and removes
+// men on block 0's board.
 #pragma once
 
-// Reads edit lines from the command source until "end" or "." (or the
-// end of input), then infers the castling rights from the board and
-// rebuilds block 0; an implausible result gives the initial position.
+// Reads edit lines until "end" or "." (or the end of input) and leaves
+// block 0 holding the edited position, its castling rights taken from the
+// board; an illegal result falls back to the start position.
 void RunEditMode();
