@@ -34,6 +34,7 @@ int draw_offer_enabled = 1;
 int draw_accept_enabled = 1;
 int resign_count, draw_count;
 int program_offered_draw;
+int opponent_offered_draw;
 int forfeit_on_flag;
 
 namespace {

@@ -38,6 +38,8 @@ extern int draw_offer_enabled;
 extern int draw_accept_enabled;
 extern int resign_count, draw_count;
 extern int program_offered_draw;
+// The opponent offered a draw ("draw"); answered after the next search.
+extern int opponent_offered_draw;
 
 // "flag on": a protocol game ends when the opponent's clock runs out.
 extern int forfeit_on_flag;

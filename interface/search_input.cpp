@@ -84,8 +84,15 @@ void HandleInputWhileSearching(int ply) {
 
     if (!std::strcmp(command_words[0], "mn")) {
       if (word_count == 2) {
-        game_move_number = std::atoi(command_words[1]);
-        EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
+        // Move numbers start at 1; a lower one would give no game-history
+        // slot to the moves that follow.
+        const int number = std::atoi(command_words[1]);
+        if (number >= 1) {
+          game_move_number = number;
+          EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
+        } else {
+          std::printf("usage:  mn <number>\n");
+        }
       }
       continue;
     }

@@ -111,6 +111,16 @@ TEST_F(SearchInputTest, MoveNumberBlankLineAndEcho) {
   EXPECT_EQ(NextWaiting(), "mn 3");  // the blank line ended the handling
 }
 
+TEST_F(SearchInputTest, MoveNumberBelowOneIsRefused) {
+  search_active = 1;
+  game_move_number = 5;
+  Pending("mn 0\nmn -3\nmn x\nmn 1\n");
+  const std::string out = Handle();
+  EXPECT_EQ(out, "White(5): mn 0\nusage:  mn <number>\nWhite(5): mn -3\nusage:  mn <number>\n"
+                 "White(5): mn x\nusage:  mn <number>\nWhite(5): mn 1\nmove number set to 1\n");
+  EXPECT_EQ(game_move_number, 1);
+}
+
 TEST_F(SearchInputTest, ProtocolStatusAnswersOnceAndStopsReading) {
   search_active = 1;
   protocol_mode = 1;
