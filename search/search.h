@@ -10,6 +10,13 @@
 
 #include "search/search_block.h"
 
+// The search's entry point for block 0's position with wtm to move: the
+// book, the root list (unless root_list_ready: the caller built it), the
+// time limit, then iteration after iteration up to depth 60. Returns
+// completed_score; the move to play is block 0's ply_path[0].line_moves[1].
+// search_type is that of ComputeTimeLimit.
+int IterativeDeepening(int wtm, int search_type, int root_list_ready);
+
 // Principal-variation search of one node with `depth` plies left (at least
 // 1). Fail-soft on fail highs (the cut-off value), alpha on fail lows.
 // do_null 0 forbids the null move here.

@@ -17,3 +17,4 @@ int threads_created;
 SearchBlock* worker_block[kThreadGroups];
 int root_split_allowed = 1;
 int stop_threads_when_idle = 1;
+int split_count, split_aborts, blocks_used_max;

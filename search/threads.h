@@ -21,6 +21,9 @@ int OfferSplitPoint(SearchBlock* block);
 extern int threads_created;
 // Work slot per thread: null while idle, else the block it must search.
 extern SearchBlock* worker_block[kThreadGroups];
+// Counters of one search's splits: splits that got a helper, fail highs
+// inside split blocks, and the most split blocks in use at once.
+extern int split_count, split_aborts, blocks_used_max;
 // 1: the root node may be split as well ("smproot").
 extern int root_split_allowed;
 // 1: the workers end after a search when pondering is off ("smpnice").

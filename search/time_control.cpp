@@ -135,7 +135,7 @@ void ComputeTimeLimit(SearchBlock* block, int search_type) {
   }
 }
 
-int ElapsedSince(int stamp) { return int(u32(WallClockCentiseconds()) - u32(stamp)); }
+int ElapsedSince(int stamp) { return TimeBetween(stamp, WallClockCentiseconds()); }
 
 int ShouldStopOnTime(SearchBlock* block, int stop_ok) {
   if (node_limit && block->node_count >= u64(node_limit)) return 1;

@@ -17,5 +17,7 @@ void ComputeTimeLimit(SearchBlock* block, int search_type);
 // inside the tree, where some rules wait for the next root move.
 int ShouldStopOnTime(SearchBlock* block, int stop_ok);
 
-// Centiseconds of the wall clock since stamp.
+// Centiseconds of the wall clock since stamp, and between two stamps;
+// the clock's 32-bit wrap does not disturb either.
 int ElapsedSince(int stamp);
+constexpr int TimeBetween(int earlier, int later) { return int(u32(later) - u32(earlier)); }

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "book/book_select.h"
+#include "evaluation/king_safety.h"
+#include "interface/clock.h"
+#include "interface/engine_state.h"
+#include "interface/format.h"
+#include "interface/input.h"
+#include "interface/messages.h"
+#include "interface/protocol.h"
+#include "interface/thinking_output.h"
+#include "position/make_move.h"
+#include "position/move_text.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "search/time_control.h"
+#include "tests/fen_board.h"
+#include "tests/search_harness.h"
+
+using namespace testing_board;
+
+namespace {
+
+constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+// Block 0 is a fresh block with private hash tables; the search runs as
+// an untimed console search with nothing printed.
+class Iterate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_block_ = search_blocks[0];
+    saved_verbosity_ = verbosity_mask;
+    search_blocks[0] = block_.get();
+    verbosity_mask = 0;
+    batch_mode = 1;
+    depth_limit = node_limit = only_move = fixed_move_time = 0;
+    search_active = ponder_active = ponder_pick_active = analysis_loop_active = annotating = book_search_active = 0;
+    previous_variation = VariationRecord{};
+    prior_search_score = mate_score_seen = 0;
+    prior_opponent_reply = 0;
+    epd_solution_count = epd_avoid_mode = 0;
+    thread_limit = 0;
+    ResetTrojanCheck();
+  }
+  void TearDown() override {
+    search_blocks[0] = saved_block_;
+    verbosity_mask = saved_verbosity_;
+    batch_mode = 0;
+    depth_limit = 0;
+    ponder_active = 0;
+    previous_variation = VariationRecord{};
+    root_candidate_count = 0;
+    current_iteration = 0;
+    standout_move = 0;
+    prior_opponent_reply = 0;
+  }
+
+  int SetUp(const char* fen) {
+    ResetHashTables();
+    return SetUpFen(block_.get(), fen);
+  }
+  MoveWord BestMove() const { return MoveWord(block_->ply_path[0].line_moves[1]); }
+
+  BlockPtr block_ = NewBlock();
+  search_harness::HashTablesForTest tables_;
+  SearchBlock* saved_block_ = nullptr;
+  int saved_verbosity_ = 0;
+};
+
+TEST_F(Iterate, FindsAMateInTwoAndStopsOnIt) {
+  const int side = SetUp("r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq -");
+  depth_limit = 20;
+  const int score = IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(score, kMateBase - 4);   // black mated at ply 4
+  EXPECT_EQ(completed_score, score);
+  EXPECT_STREQ(FormatScore(score, side), "Mat02");
+  EXPECT_EQ(BestMove(), MakeMove(sq("d5"), sq("f6"), kKnight));
+  EXPECT_EQ(block_->ply_path[0].pathl, 3);
+  // A mate this close ends the search once iteration 4 has confirmed it.
+  EXPECT_EQ(current_iteration, 4);
+  EXPECT_EQ(stop_requested, 0);
+}
+
+TEST_F(Iterate, SingleLegalMoveEndsAfterIterationFour) {
+  const char* fen = "k7/8/8/8/8/8/1q6/K6R w - -";   // only Kxb2
+  const MoveWord only = MakeMove(sq("a1"), sq("b2"), kKing, kQueen);
+  const int side = SetUp(fen);
+  IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(root_candidate_count, 1);
+  EXPECT_EQ(BestMove(), only);
+  EXPECT_EQ(current_iteration, 5);   // stopped before its first move
+  EXPECT_EQ(block_->ply_path[0].found_at_depth, 4);
+
+  // A ponder search keeps going on the one move.
+  SetUp(fen);
+  ponder_active = 1;
+  depth_limit = 7;
+  IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(current_iteration, 7);
+  EXPECT_EQ(BestMove(), only);
+}
+
+TEST_F(Iterate, DepthLimitEndsAtThatDepth) {
+  const int side = SetUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  depth_limit = 5;
+  IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(current_iteration, 5);
+  EXPECT_EQ(block_->ply_path[0].found_at_depth, 5);
+  EXPECT_EQ(stop_requested, 0);
+  EXPECT_EQ(stopped_on_time, 0);
+  EXPECT_NE(BestMove(), 0u);
+  EXPECT_EQ(only_move, 0);
+}
+
+TEST_F(Iterate, SameNodeCountOnEveryRun) {
+  const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
+  u64 nodes[3];
+  MoveWord moves[3];
+  int scores[3];
+  for (int run = 0; run < 3; ++run) {
+    block_ = NewBlock();
+    search_blocks[0] = block_.get();
+    const int side = SetUp(fen);
+    previous_variation = VariationRecord{};
+    depth_limit = 5;
+    scores[run] = IterativeDeepening(side, kSearchForMove, 0);
+    nodes[run] = block_->node_count;
+    moves[run] = BestMove();
+  }
+  EXPECT_GT(nodes[0], 1000u);
+  for (int run = 1; run < 3; ++run) {
+    EXPECT_EQ(nodes[run], nodes[0]);
+    EXPECT_EQ(moves[run], moves[0]);
+    EXPECT_EQ(scores[run], scores[0]);
+  }
+}
+
+TEST_F(Iterate, ContinuesFromThePreviousLine) {
+  const int side = SetUp("8/8/8/4k3/8/8/8/R3K3 w - -");
+  previous_variation.line_moves[1] = i32(MakeMove(sq("a1"), sq("a4"), kRook));
+  previous_variation.pathl = 1;
+  previous_variation.found_at_depth = 7;
+  prior_search_score = 500;
+  depth_limit = 8;
+  IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(current_iteration, 8);   // the only iteration run
+  EXPECT_EQ(block_->ply_path[0].found_at_depth, 8);
+}
+
+// Each match of "   <mark>   <move>?" or "!" in the fail lines, in order.
+std::string FailMarks(const std::string& out) {
+  std::string marks;
+  for (size_t at = out.find("     "); at != std::string::npos; at = out.find("     ", at + 1)) {
+    const size_t mark = at + 5;
+    if (mark + 2 >= out.size() || (out[mark] != '+' && out[mark] != '-')) continue;
+    const size_t end = out.find('\n', mark);
+    const std::string line = out.substr(mark, end - mark);
+    const size_t text_end = line.find_last_not_of(' ');
+    if (line[text_end] != '?' && line[text_end] != '!') continue;
+    marks += line.substr(0, 2) + line[text_end] + " ";
+  }
+  return marks;
+}
+
+TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowChanges | kShowVariation;
+  struct Case {
+    int prior_score;   // far from the real one: each widening fails again
+    const char* marks;
+  } cases[] = {
+      {3000, "-1? -3? -M? "},
+      {-3000, "+1! +3! +M! "},
+  };
+  for (const Case& c : cases) {
+    const int side = SetUp(fen);
+    previous_variation.found_at_depth = 2;   // starts at iteration 3 inside a window
+    previous_variation.pathl = 0;
+    prior_search_score = c.prior_score;
+    depth_limit = 3;
+    testing::internal::CaptureStdout();
+    const int score = IterativeDeepening(side, kSearchForMove, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(FailMarks(out), c.marks) << out;
+    EXPECT_EQ(current_iteration, 3);
+    EXPECT_LT(std::abs(score), 300);
+    EXPECT_EQ(completed_score, score);
+  }
+  output_node_threshold = saved_threshold;
+}
+
+TEST_F(Iterate, NoLegalMove) {
+  struct Case {
+    const char* fen;
+    int score;
+  } cases[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", kMatedAtRoot},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - -", 1},   // stalemate: the draw score of the side to move
+  };
+  verbosity_mask = kShowChanges | kShowVariation;
+  for (const Case& c : cases) {
+    const int side = SetUp(c.fen);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(IterativeDeepening(side, kSearchForMove, 0), c.score) << c.fen;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "              depth   time  score   variation\n"
+              "                                    (no moves)\n");
+    EXPECT_EQ(completed_score, c.score);
+    EXPECT_EQ(block_->ply_path[0].pathl, 0);
+    EXPECT_EQ(block_->node_count, 1u);
+  }
+}
+
+TEST_F(Iterate, OnlyMoveIsTheOneSearched) {
+  const int side = SetUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  const MoveWord a3 = MakeMove(sq("a2"), sq("a3"), kPawn);
+  only_move = int(a3);
+  depth_limit = 3;
+  IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(BestMove(), a3);
+  EXPECT_EQ(only_move, 0);   // a limit of one search
+}
+
+class RootList : public Iterate {};
+
+// The SAN without its check mark.
+std::string Bare(std::string san) {
+  while (!san.empty() && (san.back() == '+' || san.back() == '#')) san.pop_back();
+  return san;
+}
+
+// The root list display: a header, then each move in 12 columns and its
+// score in 8.
+std::map<std::string, int> ListedScores(const std::string& listing) {
+  std::map<std::string, int> scores;
+  size_t at = listing.find("        move   score\n");
+  if (at == std::string::npos) return scores;
+  at = listing.find('\n', at) + 1;
+  while (at + 20 <= listing.size()) {
+    const std::string line = listing.substr(at, listing.find('\n', at) - at);
+    std::string name = line.substr(0, 12);
+    name.erase(0, name.find_first_not_of(' '));
+    scores[Bare(name)] = std::atoi(line.c_str() + 12);
+    at += line.size() + 1;
+  }
+  return scores;
+}
+
+TEST_F(RootList, PreviousBestFirstWithoutItsBonus) {
+  const int side = SetUp("7k/P7/8/8/8/8/8/K7 w - -");
+  draw_result_score[0] = draw_result_score[1] = 0;
+  const MoveWord king_step = MakeMove(sq("a1"), sq("b1"), kKing);
+  previous_variation.line_moves[1] = i32(king_step);
+  verbosity_mask = kShowPly1;
+  testing::internal::CaptureStdout();
+  PrepareRootMoves(side);
+  const std::string listing = testing::internal::GetCapturedStdout();
+  const std::map<std::string, int> listed = ListedScores(listing);
+  ASSERT_EQ(root_candidate_count, 7);   // four promotions, three king moves
+  EXPECT_EQ(MoveWord(root_candidates[0].move), king_step);
+  EXPECT_EQ(root_candidates[0].search_flags, 0u);
+  for (int i = 1; i < root_candidate_count; ++i) EXPECT_EQ(root_candidates[i].search_flags, kRootReducible);
+  // The queen promotion leads the rest; the under-promotions pay 50.
+  EXPECT_EQ(MoveWord(root_candidates[1].move), MakeMove(sq("a7"), sq("a8"), kPawn, 0, kQueen));
+  EXPECT_NE(listing.find("7 moves at root\n        move   score\n"), std::string::npos);
+  ASSERT_EQ(listed.size(), 7u);
+  // The bonus is gone once it has put the move first, though the queen
+  // promotion scores more.
+  SearchBlock* block = block_.get();
+  PlayMove(block, 1, king_step, side);
+  const int capture_search = -QuiescenceCaptures(block, -kMateBase, kMateBase, !side, 2);
+  TakeBackMove(block, 1, king_step, side);
+  EXPECT_EQ(listed.at("Kb1"), capture_search);
+  EXPECT_GT(listed.at("a8=Q"), listed.at("Kb1"));
+  EXPECT_EQ(standout_move, 0);
+}
+
+TEST_F(RootList, UnderPromotionPaysFifty) {
+  const int side = SetUp("7k/P7/8/8/8/8/8/K7 w - -");
+  draw_result_score[0] = draw_result_score[1] = 0;
+  verbosity_mask = kShowPly1;
+  testing::internal::CaptureStdout();
+  PrepareRootMoves(side);
+  const std::map<std::string, int> listed = ListedScores(testing::internal::GetCapturedStdout());
+  SearchBlock* block = block_.get();
+  for (int promote : {kQueen, kRook, kBishop, kKnight}) {
+    const MoveWord move = MakeMove(sq("a7"), sq("a8"), kPawn, 0, promote);
+    block->ply_move[1] = i32(move);
+    const std::string san = Bare(MoveToSAN(block, move, 1, side));
+    PlayMove(block, 1, move, side);
+    const int capture_search = -QuiescenceCaptures(block, -kMateBase, kMateBase, !side, 2);
+    TakeBackMove(block, 1, move, side);
+    ASSERT_EQ(listed.count(san), 1u) << san;
+    EXPECT_EQ(listed.at(san), capture_search - (promote == kQueen ? 0 : 50)) << san;
+  }
+}
+
+TEST_F(RootList, RecaptureStandsOut) {
+  const int side = SetUp("4k3/8/8/8/3q4/8/3R4/4K3 w - -");
+  draw_result_score[0] = draw_result_score[1] = 0;
+  PrepareRootMoves(side);
+  const MoveWord recapture = MakeMove(sq("d2"), sq("d4"), kRook, kQueen);
+  EXPECT_EQ(MoveWord(root_candidates[0].move), recapture);
+  EXPECT_EQ(standout_move, 0);   // a big win, but not an answer to the last move
+
+  prior_opponent_reply = MakeMove(sq("d8"), sq("d4"), kQueen, kKnight);
+  PrepareRootMoves(side);
+  EXPECT_EQ(standout_move, 1);
+}
+
+}  // namespace
