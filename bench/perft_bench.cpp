@@ -9,9 +9,6 @@
 
 using namespace testing_board;
 
-// The engine's weight table is not linked into this build yet.
-int piece_value_pairs[7][2] = {{0, 0}, {-100, 100}, {-325, 325}, {-325, 325}, {-500, 500}, {-1050, 1050}, {-40000, 40000}};
-
 int main(int argc, char** argv) {
   const int reduction = argc > 1 ? std::atoi(argv[1]) : 0;
   struct Case {

@@ -15,6 +15,7 @@
 #include "interface/game_history.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/pgn_tags.h"
 #include "position/board.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
@@ -102,6 +103,19 @@ int CommandBlack(SearchBlock*) {
   return kCommandDone;
 }
 
+int CommandGo(SearchBlock*) {
+  // The program plays the side to move: its name goes to that side's tag.
+  const int tag = side_to_move == kWhite ? kTagWhite : kTagBlack;
+  if (std::strncmp(pgn_tag_text[tag], "Tamrik", 6) != 0) {
+    char white[kPgnTagSize];
+    std::memcpy(white, pgn_tag_text[kTagWhite], kPgnTagSize);
+    std::memcpy(pgn_tag_text[kTagWhite], pgn_tag_text[kTagBlack], kPgnTagSize);
+    std::memcpy(pgn_tag_text[kTagBlack], white, kPgnTagSize);
+  }
+  force_mode = 0;
+  return kCommandThink;
+}
+
 int CommandForce(SearchBlock* block) {
   if (Busy()) return kCommandStopSearch;
   if (protocol_mode) {
@@ -169,6 +183,7 @@ int CommandReset(SearchBlock* block) {
         break;
       }
       PlayMoveAtRoot(block, move, side_to_move);
+      DeductMoveTime(0, side_to_move);
     }
     side_to_move ^= 1;
     if (side_to_move == kWhite) game_move_number++;

@@ -10,6 +10,7 @@
 
 #include "book/book_file.h"
 #include "book/learning.h"
+#include "evaluation/king_safety.h"
 #include "interface/aligned_alloc.h"
 #include "interface/clock.h"
 #include "interface/command.h"
@@ -128,6 +129,7 @@ void InitEngineState() {
   // No table means no mask: a shift by a negative count is never made.
   trans_mask = trans_log2 >= 2 ? (1u << (trans_log2 - 2)) - 1 : 0;
   pawn_table_mask = pawn_log2 > 0 ? (1u << pawn_log2) - 1 : 0;
+  FillShelterTropismPenalty();
 }
 
 void StartFreshGame(int save_only) {
@@ -155,6 +157,7 @@ void StartFreshGame(int save_only) {
   SetupStartPosition(search_blocks[0]);
   ResetHashTables();
   force_mode = 0;
+  ResetTrojanCheck();
   opponent_is_engine = 0;
   draw_result_score[0] = draw_result_score[1] = 0;
   starter_book = normal_starter_book;

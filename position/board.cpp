@@ -85,7 +85,6 @@ void SetupStartPosition(SearchBlock* block) {
   } else {
     PlaceStandardArray(block);
   }
-  ResetMobilityCaches(block);
 }
 
 void ClearKillersAndRepetitions() {

@@ -16,13 +16,15 @@
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
 #include "interface/input.h"
+#include "interface/pgn_tags.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "position/movegen.h"
 
 namespace {
 
-const std::string kNotice = "NOTICE: 60 moves to next time control\n";
+// The replay counts white's e4 against white's 60 moves.
+const std::string kNotice = "NOTICE: 59 moves to next time control\n";
 
 class GameCommands : public FenFixture {
  protected:
@@ -36,7 +38,10 @@ class GameCommands : public FenFixture {
     only_move = 0;
     command_source = stdin;
     saved_period_moves = period_moves;
+    saved_increment = clock_increment;
+    saved_later_moves = later_period_moves;
     period_moves = 60;
+    clock_increment = 0;
     // A fresh game: the standard array, white to move at move 1.
     Quiet("setboard " + std::string(kStartFen));
   }
@@ -46,6 +51,8 @@ class GameCommands : public FenFixture {
     game_record_file = saved_record;
     protocol_mode = 0;
     period_moves = saved_period_moves;
+    clock_increment = saved_increment;
+    later_period_moves = saved_later_moves;
     FenFixture::TearDown();
   }
 
@@ -88,6 +95,8 @@ class GameCommands : public FenFixture {
 
   FILE* saved_record = nullptr;
   int saved_period_moves = 0;
+  int saved_increment = 0;
+  int saved_later_moves = 0;
 };
 
 // Castling both ways, an en passant capture and a promotion with capture
@@ -174,7 +183,7 @@ TEST_F(GameCommands, ResetRestoresTheTimeControlCountAndClearsGameState) {
   previous_variation.found_at_depth = 9;
   moves_since_book = 7;
   Play("e4");
-  EXPECT_EQ(Printed("reset 1"), "NOTICE: 60 moves to next time control\n");
+  EXPECT_EQ(Printed("reset 1"), kNotice);
   EXPECT_EQ(game_over, 0);
   EXPECT_EQ(mate_score_seen, 0);
   EXPECT_EQ(ponder_move, 0u);
@@ -183,6 +192,23 @@ TEST_F(GameCommands, ResetRestoresTheTimeControlCountAndClearsGameState) {
   EXPECT_EQ(moves_since_book, 0);
   // The program is to play the side not to move before the reset.
   EXPECT_EQ(root_side, kWhite);
+}
+
+TEST_F(GameCommands, ReplayCountsEveryMoveAgainstTheTimeControl) {
+  for (const char* move : {"e4", "e5", "Nf3", "Nc6", "Bb5"}) Play(move);
+  moves_until_control[kWhite] = moves_until_control[kBlack] = 1;
+  // Black to move at move 3: the program is white, with 3 moves played.
+  EXPECT_EQ(Printed("reset 3"), "NOTICE: 57 moves to next time control\n");
+  EXPECT_EQ(moves_until_control[kBlack], 58);
+  // Passes count nothing; a new control is added when one is reached.
+  Quiet("setboard 4k3/8/8/8/8/8/8/4K3 b - -");
+  period_moves = 2;
+  later_period_moves = 5;
+  for (const char* move : {"Kd7", "Kd2", "Ke7", "Ke2"}) Play(move);
+  // Black's second move is the replay's fourth half-move, white's the fifth.
+  EXPECT_EQ(Printed("reset 3"), "time control reached (black)\ntime control reached (white)\n"
+                                "NOTICE: 5 moves to next time control\n");
+  EXPECT_EQ(moves_until_control[kBlack], 5);
 }
 
 TEST_F(GameCommands, WithoutAGameRecordTakeBacksOnlyMoveTheCounters) {
@@ -356,7 +382,7 @@ TEST_F(GameCommands, ConsoleForceRefusesTextsLongerThanItKeeps) {
   Play("e4");
   const std::string before = State();
   // 15 characters still fit; the text is no move and is reported so.
-  EXPECT_EQ(Printed("force e5xxxxxxxxxxxxx"), kNotice + "Illegal move: e5xxxxxxxxxxxxx\nillegal move.\n");
+  EXPECT_EQ(Printed("force e5xxxxxxxxxxxxx"), "NOTICE: 60 moves to next time control\n" + std::string("Illegal move: e5xxxxxxxxxxxxx\nillegal move.\n"));
   Quiet("reset 1");
   EXPECT_EQ(Printed("force " + std::string(100, 'e')), "illegal move.\n");
   EXPECT_EQ(State(), before);
@@ -380,6 +406,38 @@ TEST_F(GameCommands, ProtocolForceAndBusyForce) {
       EXPECT_EQ(State(), before);
     }
   }
+}
+
+TEST_F(GameCommands, GoAndMoveGiveTheProgramsNameToTheSideToMove) {
+  struct Case {
+    const char* line;
+    int side;
+    const char* white;
+    const char* black;
+    const char* white_after;
+    const char* black_after;
+  } cases[] = {
+      {"go", kWhite, "unknown", "Tamrik 23.1 ZW", "Tamrik 23.1 ZW", "unknown"},
+      {"go", kWhite, "Tamrik 23.1 ZW", "unknown", "Tamrik 23.1 ZW", "unknown"},
+      {"move", kBlack, "Tamrik 23.1 ZW", "Smith", "Smith", "Tamrik 23.1 ZW"},
+      {"m", kBlack, "Smith", "Tamrik 23.1 ZW", "Smith", "Tamrik 23.1 ZW"},
+      // Only the first six characters count.
+      {"go", kBlack, "x", "Tamrikova", "x", "Tamrikova"},
+      {"go", kWhite, "tamrik", "Jones", "Jones", "tamrik"},
+  };
+  char saved[kPgnTagCount][kPgnTagSize];
+  std::memcpy(saved, pgn_tag_text, sizeof saved);
+  for (const Case& c : cases) {
+    side_to_move = c.side;
+    force_mode = 1;
+    std::snprintf(pgn_tag_text[kTagWhite], kPgnTagSize, "%s", c.white);
+    std::snprintf(pgn_tag_text[kTagBlack], kPgnTagSize, "%s", c.black);
+    EXPECT_EQ(Run(c.line), -1) << c.line;
+    EXPECT_STREQ(pgn_tag_text[kTagWhite], c.white_after) << c.white;
+    EXPECT_STREQ(pgn_tag_text[kTagBlack], c.black_after) << c.black;
+    EXPECT_EQ(force_mode, 0);
+  }
+  std::memcpy(pgn_tag_text, saved, sizeof saved);
 }
 
 TEST_F(GameCommands, NewWhileSearchingOnlyMarksTheNewGame) {

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "position/board.h"
+#include "position/movegen.h"
 #include "position/tables.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"
@@ -126,9 +129,46 @@ inline int SetUpFen(SearchBlock* block, const std::string& fen) {
     const bool right = file_of < 7 && block->position.board[below + 1] == capturer;
     if (left || right) status.ep_square = u8(square);
   }
-  block->position = Recompute(block, 0);
+  RebuildPositionFromBoard(block);
   block->list_end[0] = block->move_buffer;
   return side;
+}
+
+// "e4" -> 28.
+constexpr int Sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
+// The generated pseudo-legal move of side at ply written "e2e4" or "e7e8q";
+// 0 when there is none.
+inline MoveWord FindMove(SearchBlock* block, int ply, int side, const char* text) {
+  MoveWord list[kMaxMovesPerPosition];
+  MoveWord* end = ListCaptureMoves(block, ply, side, list);
+  end = ListNonCaptureMoves(block, ply, side, end);
+  const int from = Sq(text), to = Sq(text + 2);
+  const char* kinds = "  nbrq";
+  int promote = 0;
+  if (text[4]) promote = int(std::strchr(kinds, text[4]) - kinds);
+  for (MoveWord* m = list; m < end; ++m)
+    if (MoveFrom(*m) == from && MoveTo(*m) == to && MovePromote(*m) == promote) return *m;
+  return 0;
+}
+
+// Every pseudo-legal move of side at ply, captures first.
+inline std::vector<MoveWord> AllMoves(SearchBlock* block, int ply, int side) {
+  MoveWord list[kMaxMovesPerPosition];
+  MoveWord* end = ListCaptureMoves(block, ply, side, list);
+  end = ListNonCaptureMoves(block, ply, side, end);
+  return std::vector<MoveWord>(list, end);
+}
+
+// "e2e4", "e7e8q".
+inline std::string MoveText(MoveWord move) {
+  std::string text;
+  for (int square : {MoveFrom(move), MoveTo(move)}) {
+    text += char('a' + FileOf(square));
+    text += char('1' + RankOf(square));
+  }
+  if (MovePromote(move)) text += " pnbrqk"[MovePromote(move)];
+  return text;
 }
 
 }  // namespace testing_board
