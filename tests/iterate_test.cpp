@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -38,7 +39,10 @@ class Iterate : public ::testing::Test {
     search_blocks[0] = block_.get();
     verbosity_mask = 0;
     batch_mode = 1;
-    depth_limit = node_limit = only_move = fixed_move_time = 0;
+    depth_limit = node_limit = only_move = 0;
+    // An hour a move, whatever earlier tests left on the clocks: these
+    // searches end by their own rules, never on time.
+    fixed_move_time = 360000;
     search_active = ponder_active = ponder_pick_active = analysis_loop_active = annotating = book_search_active = 0;
     previous_variation = VariationRecord{};
     prior_search_score = mate_score_seen = 0;
@@ -52,6 +56,7 @@ class Iterate : public ::testing::Test {
     verbosity_mask = saved_verbosity_;
     batch_mode = 0;
     depth_limit = 0;
+    fixed_move_time = 0;
     ponder_active = 0;
     previous_variation = VariationRecord{};
     root_candidate_count = 0;
@@ -194,6 +199,29 @@ TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
     EXPECT_EQ(completed_score, score);
   }
   output_node_threshold = saved_threshold;
+}
+
+TEST_F(Iterate, RootProgressLines) {
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowMoves | kShowMoveNumbers;
+  const int side = SetUp("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -");
+  game_move_number = 1;
+  depth_limit = 2;
+  testing::internal::CaptureStdout();
+  IterativeDeepening(side, kSearchForMove, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  output_node_threshold = saved_threshold;
+  // A line per root move handed out (a widened window hands some out
+  // again), each overwriting the last.
+  int lines = 0;
+  for (size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1)) ++lines;
+  EXPECT_GE(lines, 2 * 20);
+  EXPECT_NE(out.find("                1     0.00   1/20*  1. ... "), std::string::npos) << out;
+  EXPECT_NE(out.find("  20/20*  1. ... "), std::string::npos);
+  EXPECT_NE(out.find("nps)             \r"), std::string::npos);
+  EXPECT_STREQ(block_->move_number_text, "20/20");
+  EXPECT_EQ(std::strlen(block_->current_move_text), 8u);
 }
 
 TEST_F(Iterate, NoLegalMove) {

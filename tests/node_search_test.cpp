@@ -449,7 +449,9 @@ TEST(TimeCountdown, MainThreadNodesCountDownAndTheNodeSearchReloadsIt) {
   EXPECT_EQ(time_check_countdown.load(), 99) << "only the main thread's quiescence nodes count";
   block->owner_thread = 0;
 
-  // Run out at a node: the countdown is reloaded and the search goes on.
+  // Run out at a node: the countdown is reloaded and the search goes on
+  // (the stop test never stops the first two iterations).
+  current_iteration = 1;
   time_check_interval = 500;
   time_check_countdown = 1;
   EXPECT_EQ(SearchNode(block.get(), -50, 77, side, 3, 64, 1), 77);
