@@ -107,6 +107,27 @@ TEST_F(Driver, RookAgainstMinorWithoutPawnsIsNoWinForEither) {
   EXPECT_EQ(Score("8/8/8/3k4/2b5/3K4/8/7R w - -"), (500 - 325 + 42 + 8 + 110) / 4);
 }
 
+TEST_F(Driver, RookAgainstMinorWithPawnsClearsOnlyThePawnlessSide) {
+  // Two rooks and a pawn against rook and bishop: the side without pawns
+  // can not win, though with the white king on the edge its material
+  // alone would let it. A draw score far above the position shows it: a
+  // score below it counts as black's lead and is quartered. Given a pawn,
+  // black keeps its chances and the blend (phase 10 + 8) stays as it is.
+  draw_result_score[kWhite] = 2000;
+  struct Case {
+    const char* fen;
+    int divisor;
+  } cases[] = {
+      {"r3k3/8/8/8/8/3b4/4P2R/4K2R w - -", 4},
+      {"r3k3/7p/8/8/8/3b4/4P2R/4K2R w - -", 1},
+  };
+  for (const Case& c : cases) {
+    const int score = Score(c.fen);
+    const int blend = (block_->mg_total * 18 + block_->eg_total * 44) / 62;
+    EXPECT_EQ(score, blend / c.divisor) << c.fen;
+  }
+}
+
 TEST_F(Driver, LazyExitSkipsThePieceTerms) {
   const std::string fen = "r3k2r/ppp2ppp/2n5/8/3N4/8/PPP2PPP/R3K2R w - -";
   Score(fen);

@@ -63,6 +63,13 @@ TEST_F(PassedPawns, UnstoppablePassersCountTheirMoves) {
       {"8/8/3K2k1/8/4P3/p7/P7/8 w - -", 0},
       // Only for black: the race is subtracted.
       {"K7/p7/P7/8/8/4p3/8/3k4 b - -", -(525 + (5 - 2) * 10)},
+      // White's e4 outruns the king on a3 only with white to move, and
+      // black's h5 is caught by the king on c3 only with white to move:
+      // both tempo flags are set and nothing is awarded, though only
+      // white's pawn is unstoppable. With the king on a2 instead white's
+      // flag is clear and its four moves win the race.
+      {"8/8/8/7p/4P3/k1K5/8/8 w - -", 0},
+      {"8/8/8/7p/4P3/2K5/k7/8 w - -", 525 + (5 - 4) * 10},
   };
   for (const Case& c : cases) EXPECT_EQ(Races(c.fen), c.eg) << c.fen;
 }

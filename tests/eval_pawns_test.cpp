@@ -67,6 +67,20 @@ TEST_F(Pawns, CandidateNeedsAsManySupportersAsAttackers) {
   EXPECT_EQ(Entry("4k3/8/p1p5/8/1P6/P7/8/4K3 w - -").candidate_files[kWhite], 0x00);
 }
 
+TEST_F(Pawns, APawnOnTheSeventhAddsNoSafeSquare) {
+  // e7 is defended by d6, so it would make e6 sound if it were a safe
+  // square of its own; it is not, and e6 is weak like d6. e7 itself is
+  // sound (d6 defends it), passed, and no candidate.
+  const std::string fen = "4k3/4P3/3PP3/8/8/8/8/4K3 w - -";
+  const PawnTableEntry with = Entry(fen);
+  EXPECT_EQ(with.passer_files[kWhite], 0x18);
+  EXPECT_EQ(with.candidate_files[kWhite], 0);
+  ScopedValue<int> mg(pawn_weak_values[0], 0), eg(pawn_weak_values[1], 0);
+  const PawnTableEntry without = Entry(fen);
+  EXPECT_EQ(without.pawn_mg - with.pawn_mg, 2 * (16 + 8));
+  EXPECT_EQ(without.pawn_eg - with.pawn_eg, 2 * 24);
+}
+
 TEST_F(Pawns, HiddenPasserNeedsAFreeWingBesideIt) {
   struct Case {
     const char* fen;

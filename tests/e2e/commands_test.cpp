@@ -25,7 +25,7 @@ e2e::Options WithTimeout(e2e::Duration timeout) {
 // in order.
 std::vector<long long> PerftTotals(const std::string& out) {
   std::vector<long long> totals;
-  for (const std::string& line : e2e::Lines(out)) {
+  for (const std::string& line : e2e::Lines(e2e::WithoutPrompts(out))) {
     long long total = 0;
     double seconds = 0;
     char tail = 0;
@@ -37,7 +37,7 @@ std::vector<long long> PerftTotals(const std::string& out) {
 // The count and the time of a "generated... N moves, time=S.SS seconds"
 // line, or -1 when no line begins with the prefix.
 long long CountAfter(const std::string& out, const std::string& prefix) {
-  for (const std::string& line : e2e::Lines(out)) {
+  for (const std::string& line : e2e::Lines(e2e::WithoutPrompts(out))) {
     if (line.rfind(prefix, 0) != 0) continue;
     long long count = -1;
     double seconds = 0;
@@ -79,7 +79,7 @@ TEST(PerftCommand, UsageLinesForMissingOrUnusableDepths) {
   const auto run = e2e::RunBatch({"perft", "perft 0", "perft 64", "perft -3", "perft x", "perft 1", "quit"});
   EXPECT_EQ(run.status, 0);
   const std::string usage = "usage:  perft <maxply>\n";
-  EXPECT_THAT(run.out, HasSubstr("usage:  perftest <depth>\n" + usage + usage + usage + usage + "total moves=20  "));
+  EXPECT_THAT(e2e::WithoutPrompts(run.out), HasSubstr("usage:  perftest <depth>\n" + usage + usage + usage + usage + "total moves=20  "));
 }
 
 TEST(PerftCommand, SetboardWithTooFewWordsKeepsThePosition) {
@@ -108,7 +108,7 @@ TEST(ExitCommands, ExitAtTheConsoleOnlyPrintsALineFeed) {
   // The lines after it arrive in the same read and must not be dropped.
   const auto run = e2e::RunBatch({"exit", "perft 1", "quit"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("\n\ntotal moves=20  "));
+  EXPECT_THAT(e2e::WithoutPrompts(run.out), HasSubstr("\n\ntotal moves=20  "));
 }
 
 TEST(ShellEscape, RunsForTypedLinesOnly) {

@@ -412,4 +412,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+std::string WithoutPrompts(const std::string& text) {
+  static const std::regex prompt("(White|Black)\\([0-9]+\\): ");
+  return std::regex_replace(text, prompt, "");
+}
+
 }  // namespace e2e

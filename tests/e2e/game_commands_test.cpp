@@ -98,7 +98,7 @@ TEST(GameCommands, ReplayStopsAtAMoveThatDoesNotFitTheSetUpPosition) {
 TEST(GameCommands, MoveNumberBelowOneIsRefused) {
   const auto run = e2e::RunBatch({"mn 0", "mn -4", "black", "mn 5", "white", "black", "quit"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("usage:  mn <number>\nusage:  mn <number>\n"));
+  EXPECT_THAT(e2e::WithoutPrompts(run.out), HasSubstr("usage:  mn <number>\nusage:  mn <number>\n"));
   EXPECT_THAT(run.out, HasSubstr("move number set to 5\n"));
   // White's pass at move 1 is slot 0, black's at move 5 slot 9; the last
   // "black" takes black's pass back instead of passing for white.
