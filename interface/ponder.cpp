@@ -86,10 +86,10 @@ int SearchInputCanInterrupt() {
 }
 
 int PonderOnPredictedMove(int side) {
-  if (!ponder_allowed || force_mode || game_over || InputAvailable()) return kPonderNotRun;
+  if (!ponder_allowed || force_mode || game_over || InputAvailable()) return kNoPonderSearch;
   // A ponder search ends only on input; one that no input can reach would
   // never end.
-  if (!SearchInputCanInterrupt()) return kPonderNotRun;
+  if (!SearchInputCanInterrupt()) return kNoPonderSearch;
   SearchBlock* block = search_blocks[0];
   std::strcpy(hint_text, "none");
   const int saved_move_number = game_move_number;
@@ -110,7 +110,7 @@ int PonderOnPredictedMove(int side) {
       ponder_move = 0;
     }
   }
-  if (!ponder_move && !PuzzleOverPonderMove(block, side)) return kPonderNotRun;
+  if (!ponder_move && !PuzzleOverPonderMove(block, side)) return kNoPonderSearch;
 
   char san[kMoveTextSize];
   std::snprintf(san, sizeof san, "%s", MoveToSAN(block, ponder_move, 0, side));
@@ -139,7 +139,7 @@ int PonderOnPredictedMove(int side) {
   game_move_number = saved_move_number;
   TakeBackMove(block, 0, ponder_move, side);
 
-  if (pending_input_state == kPredictedMovePlayed) return kPonderPredicted;
+  if (pending_input_state == kPredictedMovePlayed) return kPonderBecameRealSearch;
   if (pending_input_state == kLineWaitsInInputLine) return kPonderLineWaits;
-  return kPonderNoInput;
+  return kPonderSearchEnded;
 }

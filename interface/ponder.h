@@ -10,10 +10,10 @@ extern char hint_text[kHintTextSize];
 extern int ponder_score;
 
 // Results of PonderOnPredictedMove.
-constexpr int kPonderNotRun = 0;
-constexpr int kPonderPredicted = 1;     // the predicted reply came; its search was the real one
-constexpr int kPonderNoInput = 2;       // the ponder search ended before the opponent moved
-constexpr int kPonderLineWaits = 3;     // the line in input_line stopped it
+constexpr int kNoPonderSearch = 0;
+constexpr int kPonderBecameRealSearch = 1;   // the predicted reply came and its search ended
+constexpr int kPonderSearchEnded = 2;        // it ended before the opponent moved
+constexpr int kPonderLineWaits = 3;          // a line that stopped it waits in input_line
 
 // side is the side to move in the game (the opponent). Picks the move to
 // ponder on (the kept variation, else the hash table, else a short search)

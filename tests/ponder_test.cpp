@@ -156,7 +156,7 @@ TEST_F(PonderTest, SkippedWhereNoPonderSearchBelongs) {
     block_->node_count = 4321;
     int result = -1;
     Ponder(&result);
-    EXPECT_EQ(result, kPonderNotRun);
+    EXPECT_EQ(result, kNoPonderSearch);
     EXPECT_EQ(block_->node_count, 4321u) << "a search ran";
     EXPECT_EQ(ponder_active, 0);
     TearDown();
@@ -174,7 +174,7 @@ TEST_F(PonderTest, SearchEndingOnItsOwnLeavesTheGamePosition) {
   verbosity_mask = kAlwaysShow;
   int result = -1;
   const std::string out = Ponder(&result);
-  EXPECT_EQ(result, kPonderNoInput);
+  EXPECT_EQ(result, kPonderSearchEnded);
   EXPECT_THAT(out, HasSubstr("Black(1): e5 [pondering]\n"));
   EXPECT_THAT(out, HasSubstr("Hint: e5\n"));
   EXPECT_STREQ(hint_text, "e5");
@@ -198,7 +198,7 @@ TEST_F(PonderTest, ReplyListZeroesMovesThatExposeTheKing) {
   depth_limit = 2;
   int result = -1;
   Ponder(&result);
-  EXPECT_EQ(result, kPonderNoInput);
+  EXPECT_EQ(result, kPonderSearchEnded);
   int legal = 0, zeroed = 0;
   for (int i = 0; i < ponder_reply_count; i++) {
     if (move_text_scratch[i] == 0) {
@@ -224,7 +224,7 @@ TEST_F(PonderTest, PredictedReplyTurnsThePonderSearchIntoTheRealOne) {
   int result = -1;
   Ponder(&result);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(result, kPonderPredicted);
+  EXPECT_EQ(result, kPonderBecameRealSearch);
   EXPECT_EQ(pending_input_state, kPredictedMovePlayed);
   EXPECT_EQ(predicted_count, predicted_before + 1);
   // The search goes on past the reply and ends on the time rule, which
@@ -270,7 +270,7 @@ TEST_F(PonderTest, EndOfStandardInputStopsThePonderSearch) {
   int result = -1;
   Ponder(&result);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(result, kPonderNoInput);
+  EXPECT_EQ(result, kPonderSearchEnded);
   char line[kInputBufferSize];
   EXPECT_EQ(TakeBufferedLine(1, line), -1);
   EXPECT_EQ(input_end_was_stdin, 1);
@@ -290,7 +290,7 @@ TEST_F(PonderTest, IllegalStoredMoveGivesWayToTheHashTableMove) {
                              std::to_string(MakeMove(sq("d2"), sq("d4"), kPawn))));
   EXPECT_THAT(out, HasSubstr("Black(1): d5 [pondering]\n"));
   EXPECT_EQ(ponder_move, kD5);
-  EXPECT_EQ(result, kPonderNoInput);
+  EXPECT_EQ(result, kPonderSearchEnded);
 }
 
 TEST_F(PonderTest, WithoutAStoredMoveAShortSearchPicksOne) {
@@ -300,7 +300,7 @@ TEST_F(PonderTest, WithoutAStoredMoveAShortSearchPicksOne) {
   int result = -1;
   const std::string out = Ponder(&result);
   EXPECT_THAT(out, HasSubstr("              puzzling over a move to ponder.\n"));
-  EXPECT_EQ(result, kPonderNoInput);
+  EXPECT_EQ(result, kPonderSearchEnded);
   ASSERT_NE(ponder_move, 0u);
   EXPECT_TRUE(IsMoveLegal(block_.get(), 1, kBlack, ponder_move));
   EXPECT_STREQ(hint_text, MoveToSAN(block_.get(), ponder_move, 0, kBlack));
