@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 
 #include "e2e/driver.h"
@@ -18,10 +17,12 @@ using ::testing::Not;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// The first capture of pattern in text, "" when it does not match.
-std::string Capture(const std::string& text, const std::string& pattern) {
-  std::smatch found;
-  return std::regex_search(text, found, std::regex(pattern)) ? found[1].str() : "";
+// Waits for prefix ("move ", "Hint: ", texts no thinking line holds) and
+// returns the rest of its line; "" when none comes in time.
+std::string WaitForLine(e2e::Session& s, const std::string& prefix, e2e::Duration timeout = e2e::kDefaultWait) {
+  if (!s.WaitFor(prefix, timeout)) return "";
+  const e2e::Match rest = s.WaitFor("\n", 1s);
+  return rest ? rest.seen.substr(0, rest.seen.size() - 1) : "";
 }
 
 // A protocol game in which the program plays black, one second a move,
@@ -32,10 +33,8 @@ std::string StartPondering(e2e::Session& s) {
   s.Send("post");
   s.Send("st 1");
   s.Send("e4");
-  EXPECT_TRUE(s.WaitForRegex("move \\S+\n"));
-  const e2e::Match hint = s.WaitForRegex("Hint: \\S+\n");
-  EXPECT_TRUE(hint);
-  return Capture(hint.seen, "Hint: (\\S+)\n");
+  EXPECT_NE(WaitForLine(s, "move "), "");
+  return WaitForLine(s, "Hint: ");
 }
 
 // A legal reply for white after 1. e4 and any black move, other than avoid.
@@ -48,7 +47,7 @@ TEST(Ponder, PredictedReplyKeepsTheSearchAndTheAnswerComesInItsTime) {
   s.ReadFor(300ms);
   const auto sent = Clock::now();
   s.Send(hint);
-  ASSERT_TRUE(s.WaitForRegex("move \\S+\n", 5s));
+  ASSERT_NE(WaitForLine(s, "move ", 5s), "");
   // The ponder search already ran for the move's second.
   EXPECT_LT(Clock::now() - sent, 2500ms);
   s.Send("quit");
@@ -64,8 +63,7 @@ TEST(Ponder, AnotherReplyStopsThePonderSearchAndTheProgramSearchesAnew) {
   ASSERT_FALSE(hint.empty());
   const std::string reply = OtherReply(hint);
   s.Send(reply);
-  const e2e::Match answer = s.WaitForRegex("move \\S+\n", 5s);
-  ASSERT_TRUE(answer);
+  ASSERT_NE(WaitForLine(s, "move ", 5s), "");
   s.Send("quit");
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_THAT(s.File("log.001"), Not(HasSubstr("predicted move made.")));
@@ -89,7 +87,7 @@ TEST(Ponder, PingIsAnsweredAtOnceAndMoveNowIsIgnored) {
   EXPECT_THAT(s.ReadFor(1500ms), Not(HasSubstr("move ")));
   // The search went on through both: the predicted reply still counts.
   s.Send(hint);
-  ASSERT_TRUE(s.WaitForRegex("move \\S+\n", 5s));
+  ASSERT_NE(WaitForLine(s, "move ", 5s), "");
   s.Send("quit");
   EXPECT_EQ(s.WaitExit(), 0);
   EXPECT_THAT(s.File("log.001"), HasSubstr("predicted move made.\n"));
@@ -103,7 +101,7 @@ TEST(Ponder, MoveNowEndsTheProgramsOwnSearch) {
   s.ReadFor(1500ms);
   const auto sent = Clock::now();
   s.Send("?");
-  ASSERT_TRUE(s.WaitForRegex("move \\S+\n", 10s));
+  ASSERT_NE(WaitForLine(s, "move ", 10s), "");
   EXPECT_LT(Clock::now() - sent, 6s);
   s.Send("quit");
   EXPECT_EQ(s.WaitExit(), 0);
