@@ -32,6 +32,11 @@ int CommandSearch(SearchBlock* block);      // "search"
 int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
+int CommandBench(SearchBlock* block);      // "bench"
+int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
+int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"
+int CommandBenchMore1(SearchBlock* block); // "bench+1"
+int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 
@@ -53,6 +58,8 @@ int CommandUsage(SearchBlock* block);      // "usage"
 int CommandHard(SearchBlock* block);       // "hard"
 int CommandEasy(SearchBlock* block);       // "easy"
 int CommandFlag(SearchBlock* block);       // "flag"
+int CommandPonder(SearchBlock* block);     // "ponder"
+int CommandTt(SearchBlock* block);         // "tt"
 
 // commands_xboard.cpp
 int CommandXboard(SearchBlock* block);             // "xboard", "winboard"

@@ -9,7 +9,10 @@
 #include "interface/engine_state.h"
 #include "interface/format.h"
 #include "interface/messages.h"
+#include "interface/input.h"
 #include "interface/time_text.h"
+#include "position/move_text.h"
+#include "search/time_control.h"
 
 namespace {
 
@@ -256,4 +259,39 @@ int CommandFlag(SearchBlock*) {
     forfeit_on_flag = 0;
   EmitMessage(kShowGeneral, forfeit_on_flag ? "end game on time forfeits\n" : "ignore time forfeits\n");
   return kCommandDone;
+}
+
+int CommandPonder(SearchBlock* block) {
+  if (word_count < 2) return Usage("ponder off|on|<move>");
+  if (std::strcmp(command_words[1], "on") == 0) {
+    ponder_allowed = 1;
+    ShowPonderState();
+  } else if (std::strcmp(command_words[1], "off") == 0) {
+    ponder_allowed = 0;
+    ShowPonderState();
+  } else {
+    ponder_move = ParseMoveText(block, command_words[1], 0, side_to_move, 0, 0);
+    previous_variation.pathl = 0;
+    previous_variation.found_at_depth = 0;
+  }
+  return kCommandDone;
+}
+
+// Console clock test: shows the time the next search would get, charges
+// the typed time to both clocks, until a negative time or end of input.
+int CommandTt(SearchBlock* block) {
+  for (;;) {
+    ComputeTimeLimit(block, kSearchForMove);
+    std::printf("time used? ");
+    std::fflush(stdout);
+    if (TakeBufferedLine(1, input_line) < 0) return kCommandDone;
+    int used = std::atoi(input_line);
+    if (used == 0) used = target_time;
+    DeductMoveTime(used, kBlack);
+    DeductMoveTime(used, kWhite);
+    std::snprintf(input_line, kInputLineSize, "clock");
+    ExecuteCommand(block);
+    game_move_number++;
+    if (used < 0) return kCommandDone;
+  }
 }

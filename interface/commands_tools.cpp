@@ -10,6 +10,7 @@
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
+#include "tools/benchmark.h"
 #include "tools/perft.h"
 
 namespace {
@@ -38,6 +39,27 @@ constexpr int kMaxPerftDepth = 63;
 constexpr int kPerfRounds = 4000000;
 
 }  // namespace
+
+int CommandBench(SearchBlock*) {
+  RunBenchmark(0);
+  return kCommandDone;
+}
+int CommandBenchLess1(SearchBlock*) {
+  RunBenchmark(-1);
+  return kCommandDone;
+}
+int CommandBenchLess2(SearchBlock*) {
+  RunBenchmark(-2);
+  return kCommandDone;
+}
+int CommandBenchMore1(SearchBlock*) {
+  RunBenchmark(1);
+  return kCommandDone;
+}
+int CommandBenchMore2(SearchBlock*) {
+  RunBenchmark(2);
+  return kCommandDone;
+}
 
 int CommandPerft(SearchBlock* block) {
   const std::clock_t start = NextClockTick();

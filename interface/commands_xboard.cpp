@@ -172,5 +172,6 @@ int CommandInput(SearchBlock*) {
     return kCommandDone;
   }
   SetCommandSource(file);
+  user_command_file = file;
   return kCommandDone;
 }

@@ -1,8 +1,13 @@
 #include "interface/game_history.h"
 
 #include <cctype>
+#include <cstring>
 
 #include "interface/engine_state.h"
+#include "position/board.h"
+#include "position/make_move.h"
+#include "position/move_text.h"
+#include "search/search_block.h"
 
 FILE* game_record_file = nullptr;
 char game_file_name[kLogNameSize];
@@ -32,6 +37,27 @@ int ReadGameHistorySlot(int slot, char* word, int word_size) {
   }
   word[length] = 0;
   return length > 0;
+}
+
+// More half-moves than any game the file is kept for.
+constexpr int kReplaySlots = 500;
+
+int ReplayGameRecord() {
+  if (!game_record_file) return 0;
+  SearchBlock* block = search_blocks[0];
+  side_to_move = kWhite;
+  SetupStartPosition(block);
+  for (int slot = 0; slot < kReplaySlots; slot++) {
+    char text[kMoveTextSize];
+    ReadGameHistorySlot(slot, text, sizeof text);
+    if (std::strcmp(text, "pass") != 0) {
+      const MoveWord move = ParseMoveText(block, text, 0, side_to_move, 1, 0);
+      if (!move) break;
+      PlayMoveAtRoot(block, move, side_to_move);
+    }
+    side_to_move ^= 1;
+  }
+  return 1;
 }
 
 void SetGameFileNames(int number) {

@@ -32,6 +32,11 @@ void WriteGameHistorySlot(int slot, const char* text);
 // open file.
 int ReadGameHistorySlot(int slot, char* word, int word_size);
 
+// Replays the game-history file on block 0 from the start position: one
+// slot per half-move, "pass" only hands the move to the other side, and
+// the first text that is no legal move ends the replay. 0 without a file.
+int ReplayGameRecord();
+
 // Forms log_file_name and game_file_name ("%s/log.%03d", "%s/game.%03d"
 // with log_dir) for a file pair number.
 void SetGameFileNames(int number);

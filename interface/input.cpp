@@ -5,6 +5,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
@@ -30,25 +31,38 @@ bool HasNewline() { return std::memchr(pending_input_text, '\n', pending_length)
 
 FILE* CurrentSource() { return command_source ? command_source : stdin; }
 
+// Puts console text set aside for a command file back behind what the
+// buffer holds, as much as fits; the rest follows as lines are taken, and
+// before anything new is read, so the console's order is kept.
+void RestoreTypedAhead() {
+  if (saved_stdin_length == 0 || CurrentSource() != stdin) return;
+  const int room = kInputBufferSize - 1 - pending_length;
+  const int moved = saved_stdin_length < room ? saved_stdin_length : room;
+  std::memcpy(pending_input_text + pending_length, saved_stdin_text, size_t(moved));
+  pending_length += moved;
+  pending_input_text[pending_length] = 0;
+  saved_stdin_length -= moved;
+  std::memmove(saved_stdin_text, saved_stdin_text + moved, size_t(saved_stdin_length));
+}
+
 }  // namespace
 
 void SetCommandSource(FILE* source) {
   if (!source) source = stdin;
   FILE* current = CurrentSource();
   if (current == stdin && source != stdin) {
-    std::memcpy(saved_stdin_text, pending_input_text, size_t(pending_length));
-    saved_stdin_length = pending_length;
+    // Console text read so far comes first, then any still set aside from
+    // an earlier file: together no more than one buffer's worth.
+    const int kept = pending_length < kInputBufferSize - saved_stdin_length ? pending_length
+                                                                             : kInputBufferSize - saved_stdin_length;
+    std::memmove(saved_stdin_text + kept, saved_stdin_text, size_t(saved_stdin_length));
+    std::memcpy(saved_stdin_text, pending_input_text, size_t(kept));
+    saved_stdin_length += kept;
     pending_length = 0;
     pending_input_text[0] = 0;
-  } else if (current != stdin && source == stdin) {
-    const int room = kInputBufferSize - 1 - pending_length;
-    const int restored = saved_stdin_length < room ? saved_stdin_length : room;
-    std::memcpy(pending_input_text + pending_length, saved_stdin_text, size_t(restored));
-    pending_length += restored;
-    pending_input_text[pending_length] = 0;
-    saved_stdin_length = 0;
   }
   command_source = source;
+  RestoreTypedAhead();
 }
 
 void ClearInputBuffer() {
@@ -59,6 +73,11 @@ void ClearInputBuffer() {
 
 int FillInputBuffer() {
   FILE* source = CurrentSource();
+  // Console text set aside comes before anything the console sends later.
+  if (source == stdin && saved_stdin_length > 0) {
+    RestoreTypedAhead();
+    return 1;
+  }
   const int free_space = kInputBufferSize - 1 - pending_length;
   if (free_space <= 0) return 1;  // the taker cuts an over-long line first
   ssize_t got;
@@ -80,6 +99,9 @@ int FillInputBuffer() {
       delivered_last_line = true;
     }
     if (!was_stdin) {
+      // A later file may be given the same stream address: it must not be
+      // taken for the user's command file.
+      if (source == user_command_file) user_command_file = nullptr;
       std::fclose(source);
       SetCommandSource(stdin);
     }
@@ -125,6 +147,7 @@ int TakeBufferedLine(int wait, char* destination) {
   pending_length -= consumed;
   std::memmove(pending_input_text, pending_input_text + consumed, size_t(pending_length));
   pending_input_text[pending_length] = 0;
+  RestoreTypedAhead();
   return 1;
 }
 

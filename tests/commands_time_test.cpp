@@ -158,3 +158,15 @@ TEST_F(TimeCommands, ClockAndSettc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimeCommands, PonderSwitchAndPredictedMove) {
+  EXPECT_EQ(Run("ponder off"), "pondering disabled.\n");
+  EXPECT_EQ(ponder_allowed, 0);
+  EXPECT_EQ(Run("ponder on"), "pondering enabled.\n");
+  EXPECT_EQ(ponder_allowed, 1);
+  EXPECT_EQ(Run("ponder"), "usage:  ponder off|on|<move>\n");
+}
+
+}  // namespace

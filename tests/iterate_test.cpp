@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -217,7 +219,9 @@ TEST_F(Iterate, RootProgressLines) {
   int lines = 0;
   for (size_t at = out.find('\r'); at != std::string::npos; at = out.find('\r', at + 1)) ++lines;
   EXPECT_GE(lines, 2 * 20);
-  EXPECT_NE(out.find("                1     0.00   1/20*  1. ... "), std::string::npos) << out;
+  // The time column depends on how busy the machine is.
+  EXPECT_TRUE(std::regex_search(out, std::regex("                1 +[0-9]+\\.[0-9][0-9]   1/20\\*  1\\. \\.\\.\\. ")))
+      << out;
   EXPECT_NE(out.find("  20/20*  1. ... "), std::string::npos);
   EXPECT_NE(out.find("nps)             \r"), std::string::npos);
   EXPECT_STREQ(block_->move_number_text, "20/20");

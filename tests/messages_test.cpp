@@ -14,6 +14,8 @@
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/messages.h"
+#include "search/search_block.h"
+#include "tests/fen_board.h"
 
 namespace {
 
@@ -321,6 +323,59 @@ TEST_F(GameHistoryTest, NothingHappensWithoutAFile) {
   char word[16] = "junk";
   EXPECT_EQ(ReadGameHistorySlot(0, word, sizeof word), 0);
   EXPECT_STREQ(word, "");
+}
+
+// Replays on a game block of its own, put in block 0's place.
+class ReplayTest : public GameHistoryTest {
+ protected:
+  void SetUp() override {
+    GameHistoryTest::SetUp();
+    saved_block0_ = search_blocks[0];
+    search_blocks[0] = game_.get();
+    saved_side_ = side_to_move;
+    setup_fen[0] = 0;
+    // Something else than the start position, which the replay must not build on.
+    side_to_move = testing_board::SetUpFen(game_.get(), "4k3/8/8/8/8/8/8/4K2R b K -");
+  }
+  void TearDown() override {
+    search_blocks[0] = saved_block0_;
+    side_to_move = saved_side_;
+    GameHistoryTest::TearDown();
+  }
+  void Write(const std::vector<std::string>& moves) {
+    for (size_t slot = 0; slot < moves.size(); slot++) WriteGameHistorySlot(int(slot), moves[slot].c_str());
+  }
+  // The game position must be what fen describes, with its side to move.
+  void ExpectPosition(const std::string& fen) {
+    auto expected = testing_board::NewBlock();
+    const int side = testing_board::SetUpFen(expected.get(), fen);
+    EXPECT_EQ(std::memcmp(game_->position.board, expected->position.board, 64), 0) << fen;
+    EXPECT_EQ(game_->position.hash_key, expected->position.hash_key) << fen;
+    EXPECT_EQ(side_to_move, side) << fen;
+  }
+
+  testing_board::BlockPtr game_ = testing_board::NewBlock();
+  SearchBlock* saved_block0_ = nullptr;
+  int saved_side_ = kWhite;
+};
+
+TEST_F(ReplayTest, MovesArePlayedUntilTheFirstTextThatIsNoMove) {
+  Write({"e4", "e5", "Nf3", "Nc6", "Bb9", "a6", "Bb5"});
+  EXPECT_EQ(ReplayGameRecord(), 1);
+  ExpectPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+}
+
+// The replay also ends where the written slots end.
+TEST_F(ReplayTest, PassHandsTheMoveOver) {
+  Write({"e4", "pass", "d4", "Nf6"});
+  EXPECT_EQ(ReplayGameRecord(), 1);
+  ExpectPosition("rnbqkb1r/pppppppp/5n2/8/3PP3/8/PPP2PPP/RNBQKBNR w KQkq -");
+}
+
+TEST_F(ReplayTest, NothingHappensWithoutAFile) {
+  CloseGameFiles();
+  EXPECT_EQ(ReplayGameRecord(), 0);
+  ExpectPosition("4k3/8/8/8/8/8/8/4K2R b K -");
 }
 
 }  // namespace

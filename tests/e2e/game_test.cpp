@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <string>
@@ -16,7 +17,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
 
-// Commands of the protocol and game issues that some of these games need;
+// Commands of other parts of the interface that some of these games need;
 // until they exist such a game is skipped rather than failed.
 bool Available(const std::string& word) {
   static std::map<std::string, bool> known;
@@ -317,6 +318,25 @@ TEST(ThinkingLines, IterationLinesWrapAtEightyColumns) {
   }
   EXPECT_GE(iterations, 8) << run.out;
   EXPECT_GT(wrapped, 0) << run.out;
+}
+
+TEST(ThinkingLines, ProtocolPostLinesBeforeTheMove) {
+  const auto run = e2e::RunBatch({"xboard", "post", "noise 0", "sd 3", "e4", "quit"}, e2e::Options().Timeout(60s));
+  ASSERT_EQ(run.status, 0);
+  int posted = 0;
+  int deepest = 0;
+  for (const std::string& line : e2e::Lines(run.out)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, std::regex("\t([ 0-9][0-9])  [ -]*[0-9]+ +[0-9]+ +[0-9]+  1\\. \\.\\.\\. .+")))
+      continue;
+    posted++;
+    deepest = std::max(deepest, std::stoi(m[1]));
+  }
+  EXPECT_EQ(deepest, 3) << run.out;
+  EXPECT_GE(posted, 3);
+  const size_t move = run.out.find("\nmove ");
+  ASSERT_NE(move, std::string::npos);
+  EXPECT_EQ(run.out.find("\t", move), std::string::npos);
 }
 
 TEST(ThinkingLines, SmallSearchesPrintNoVariationWithTheDefaultNoise) {

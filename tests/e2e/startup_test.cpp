@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <string>
 
@@ -89,6 +92,7 @@ TEST(Startup, RcFileInCurrentDirectoryComesFirst) {
   EXPECT_THAT(run.out, HasSubstr("ERROR \"rcpathword\" is unknown rc-file option\n"));
   EXPECT_THAT(run.out, HasSubstr("ERROR \"rcother\" is unknown rc-file option\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("homeword")));
+  EXPECT_THAT(run.out, Not(HasSubstr("never-read")));   // "exit" ends the file
   EXPECT_LT(run.out.find("rcpathword"), run.out.find("unable to open book file"));
   EXPECT_GT(run.out.find("rcother"), run.out.find("unable to open book file"));
 
@@ -155,6 +159,56 @@ TEST(Startup, PathVariablesChooseTheDirectories) {
   EXPECT_TRUE(run.HasFile("logs/log.001"));
   EXPECT_TRUE(run.HasFile("logs/game.001"));
   EXPECT_FALSE(run.HasFile("log.001"));
+}
+
+// Path values of 128 characters or more are cut to the 127 that fit.
+TEST(Startup, OverlongPathVariablesAreCut) {
+  const std::string logs(127, 'L');
+  e2e::Options options;
+  options.files = {{logs + "/placeholder", ""}};
+  options.env = {{"TAMRIK_BOOK_PATH", std::string(127, 'B') + std::string(300, 'x')},
+                 {"TAMRIK_LOG_PATH", logs + std::string(300, 'y')}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [" + std::string(127, 'B') + "/book.bin].\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("Bx")));
+  EXPECT_TRUE(run.HasFile(logs + "/log.001"));
+  EXPECT_TRUE(run.HasFile(logs + "/game.001"));
+}
+
+TEST(Startup, ReadOnlyBookIsUsedWithoutLearning) {
+  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+  e2e::RunDir books(false);
+  books.Write("book.bin", BookWithVersion((23u << 16) + 1));
+  ASSERT_EQ(chmod(books.PathOf("book.bin").c_str(), 0444), 0);
+  e2e::Options options;
+  options.env = {{"TAMRIK_BOOK_PATH", books.path()}};
+  auto run = e2e::RunBatch({}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("unable to open book file [" + books.path() + "/book.bin] for \"write\".\n"
+                                 "learning is disabled\n"
+                                 "unable to open book file [" + books.path() + "/books.bin].\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("book is disabled")));
+  EXPECT_THAT(run.out, Not(HasSubstr("ERROR!")));
+}
+
+// A new game takes a new pair of files only when the last game had moves.
+TEST(Startup, NewGameAfterMovesTakesTheNextFilePair) {
+  auto played = e2e::RunBatch({"xboard", "force", "e4", "new", "new", "quit"});
+  EXPECT_EQ(played.status, 0);
+  EXPECT_EQ(played.File("game.001"), "       e4\n");
+  EXPECT_TRUE(played.HasFile("log.002"));
+  EXPECT_EQ(played.File("game.002"), "");
+  EXPECT_FALSE(played.HasFile("game.003"));
+  EXPECT_THAT(played.out, HasSubstr("tellicsnoalias set 1 Tamrik v23.1 ZW (1 cpu)\n"
+                                    "tellicsnoalias set 1 Tamrik v23.1 ZW (1 cpu)\n"));
+
+  auto idle = e2e::RunBatch({"new", "new", "quit"});
+  EXPECT_EQ(idle.status, 0);
+  EXPECT_TRUE(idle.HasFile("game.001"));
+  EXPECT_FALSE(idle.HasFile("game.002"));
+  EXPECT_FALSE(idle.HasFile("log.002"));
+  EXPECT_THAT(idle.out, Not(HasSubstr("tellicsnoalias")));
 }
 
 }  // namespace
