@@ -69,9 +69,30 @@ TEST(ThreadsSession, StatusAndMoveNowDuringAThreadedSearch) {
   run.s.Send(".");
   EXPECT_TRUE(run.s.WaitFor("stat01: ", 30s));
   run.s.Send("?");
-  EXPECT_TRUE(run.s.WaitForRegex("\nmove [a-hNBRQKO]", 30s));
+  EXPECT_TRUE(run.s.WaitForRegex("(^|\n)move [a-hNBRQKO]", 30s));
   run.s.Send("quit");
   EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
+}
+
+// Pondering keeps the workers between searches; a predicted reply turns
+// the threaded ponder search into the real one, another reply stops it.
+TEST(ThreadsSession, PonderHitAndMissWithFourThreads) {
+  e2e::Session s;
+  for (const char* line : {"xboard", "post", "hard", "mt 4", "st 1", "go"}) s.Send(line);
+  for (int reply = 0; reply < 2; ++reply) {
+    ASSERT_TRUE(s.WaitForRegex("(^|\n)move [^\n]+\n", 60s));
+    const e2e::Match predicted = s.WaitForRegex("Hint: [^\n]+\n", 10s);
+    ASSERT_TRUE(predicted);
+    std::string move = predicted.seen.substr(predicted.seen.rfind("Hint: ") + 6);
+    move.pop_back();
+    // First the predicted reply, then another one (black's a- or h-pawn
+    // are still at home this early).
+    s.Send(reply == 0 ? move : move == "a6" ? "h6" : "a6");
+  }
+  ASSERT_TRUE(s.WaitForRegex("(^|\n)move [^\n]+\n", 60s));
+  s.Send("quit");
+  EXPECT_EQ(s.WaitExit(60s), 0) << s.Errors();
+  EXPECT_THAT(s.Output(), Not(HasSubstr("Illegal move")));
 }
 
 // Between searches the workers of the last one wait idle (pondering keeps
