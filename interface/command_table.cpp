@@ -10,7 +10,7 @@ const CommandEntry command_table[] = {
     {"accepted", kMatchAbbreviable, kRunsAnytime, CommandAccepted, nullptr},
     {"adaptive", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
     {"alarm", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
-    {"analyze", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
+    {"analyze", kMatchAbbreviable, kNeedsIdle, CommandAnalyze, nullptr},
     {"annotate", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
     {"annotateh", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
     {"annotatet", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
