@@ -221,6 +221,9 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
   previous_variation.found_at_depth = 0;
   previous_variation.pathl = 0;
   position_snapshot = root->position;
+  // A line left by a ponder search has been run by now (a move among
+  // them): only a line that stops this search may drop its move.
+  pending_input_state = kNoPendingInput;
   turn.score = IterativeDeepening(side_to_move, 1, 0);
   if (pending_input_state == kLineWaitsInInputLine) {
     // A command that needs the search stopped came during it: the search's
