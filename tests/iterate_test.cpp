@@ -203,6 +203,48 @@ TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
   output_node_threshold = saved_threshold;
 }
 
+// A fail high after a fail low widens both bounds, each by its own bits:
+// the lower bound drops again, so a third result between the two lower
+// bounds still lands inside the window and completes the iteration.
+TEST_F(Iterate, FailHighAfterAFailLowLowersTheLowerBoundAgain) {
+  // Rf1+ forces Kxf1, which stalemates white; every other move loses.
+  const int side = SetUp("1q6/8/8/8/8/4bp1p/4nk1P/R6K w - -");
+  SearchBlock* block = block_.get();
+  const MoveWord check = MakeMove(sq("a1"), sq("f1"), kRook);
+  const MoveWord forced = MakeMove(sq("f2"), sq("f1"), kKing, kRook);
+  // Iteration 3 inside (160, 240). Planted bounds make the first pass
+  // fail low (the reply "holds" -160) and the second fail high (the
+  // stalemate "gives" 240); the third finds the real score, the draw.
+  previous_variation.line_moves[1] = i32(check);
+  previous_variation.pathl = 1;
+  previous_variation.found_at_depth = 2;
+  prior_search_score = 200;
+  depth_limit = 3;
+  block->ply_status[1] = block->ply_status[0];
+  PlayMove(block, 1, check, side);
+  StoreTransTable(block, 2, 50, !side, kBoundLower, -160, 0);
+  PlayMove(block, 2, forced, !side);
+  StoreTransTable(block, 3, 50, side, kBoundLower, 240, 0);
+  TakeBackMove(block, 2, forced, !side);
+  TakeBackMove(block, 1, check, side);
+  completed_score = 12345;
+
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowChanges | kShowVariation;
+  testing::internal::CaptureStdout();
+  const int score = IterativeDeepening(side, kSearchForMove, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  output_node_threshold = saved_threshold;
+
+  EXPECT_EQ(FailMarks(out), "-1? +1! ") << out;
+  EXPECT_EQ(current_iteration, 3);
+  // The draw lies below the old lower bound 60 but above the widened -40.
+  EXPECT_EQ(score, draw_result_score[side]);
+  EXPECT_EQ(completed_score, draw_result_score[side]);
+  EXPECT_EQ(BestMove(), check);
+}
+
 TEST_F(Iterate, RootProgressLines) {
   const int saved_threshold = output_node_threshold;
   output_node_threshold = 0;
