@@ -16,6 +16,7 @@
 #include "interface/messages.h"
 #include "interface/protocol.h"
 #include "interface/thinking_output.h"
+#include "interface/wall_clock.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
@@ -387,6 +388,82 @@ TEST_F(RootList, RecaptureStandsOut) {
   prior_opponent_reply = MakeMove(sq("d8"), sq("d4"), kQueen, kKnight);
   PrepareRootMoves(side);
   EXPECT_EQ(standout_move, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class RootSearch : public Iterate {
+ protected:
+  // Block 0 ready for one root search of an iteration at `depth`, as the
+  // driver leaves it.
+  int Start(const char* fen, int depth, int alpha, int beta) {
+    const int side = SetUp(fen);
+    draw_result_score[side] = 7;
+    draw_result_score[!side] = -7;
+    root_side = side;
+    PrepareRootMoves(side);
+    current_iteration = depth;
+    root_score = window_low = alpha;
+    window_high = beta;
+    stop_requested = stopped_on_time = 0;
+    search_started_at = WallClockCentiseconds();
+    target_time = move_time_ceiling = 360000;
+    return side;
+  }
+  static int HandedOut() {
+    int n = 0;
+    for (int i = 0; i < root_candidate_count; ++i) n += (root_candidates[i].search_flags & kRootHandedOut) != 0;
+    return n;
+  }
+};
+
+TEST_F(RootSearch, FailHighReturnsAtOnceWithTheOldAlphaAndFailLowHoldsBack) {
+  // Bxd5 wins the queen.
+  const char* fen = "4k3/8/8/3q4/8/8/6B1/4K3 w - -";
+  const MoveWord win = MakeMove(sq("g2"), sq("d5"), kBishop, kQueen);
+  int side = Start(fen, 2, -50, 50);
+  ASSERT_EQ(MoveWord(root_candidates[0].move), win);
+  const int high = ExploreRootMoves(block_.get(), -50, 50, side, 2);
+  EXPECT_GE(high, 50);
+  EXPECT_EQ(root_score, -50) << "a fail high leaves the bound it started from";
+  EXPECT_EQ(HandedOut(), 1);
+  EXPECT_EQ(BestMove(), win);
+
+  side = Start(fen, 2, 5000, 5001);
+  EXPECT_EQ(ExploreRootMoves(block_.get(), 5000, 5001, side, 2), 5000);
+  EXPECT_EQ(root_score, 5000);
+  EXPECT_EQ(HandedOut(), 1) << "no other move starts while the first fails low";
+}
+
+TEST_F(RootSearch, OnlyMoveMatchingNothingSearchesNothing) {
+  struct Case {
+    const char* fen;
+    int alpha;
+    int expected;   // the draw score of the side to move is 7
+    bool line;      // the empty line is kept
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", -100, 7, true},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 7, 7, true},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 50, 7, false},
+      {"4k3/8/8/8/8/8/4r3/4K3 w - -", -kInfinity, kMatedAtRoot, true},   // in check
+  };
+  for (const Case& c : cases) {
+    const int side = Start(c.fen, 3, c.alpha, 100);
+    only_move = int(MakeMove(sq("a2"), sq("a4"), kPawn));
+    block_->ply_path[0].pathl = 5;
+    const u64 nodes = block_->node_count;
+    EXPECT_EQ(ExploreRootMoves(block_.get(), c.alpha, 100, side, 3), c.expected) << c.fen;
+    EXPECT_EQ(block_->node_count, nodes);
+    EXPECT_EQ(HandedOut(), root_candidate_count) << "every other move is marked handed out";
+    EXPECT_EQ(block_->ply_path[0].pathl, c.line ? 0 : 5) << c.fen << " " << c.alpha;
+    if (c.line) {
+      EXPECT_EQ(block_->ply_path[0].found_at_depth, 3);
+    }
+    only_move = 0;
+  }
 }
 
 }  // namespace
