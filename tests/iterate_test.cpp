@@ -467,3 +467,34 @@ TEST_F(RootSearch, OnlyMoveMatchingNothingSearchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search starts inside a window around the last search's score; a
+// restricted move that fails low there is searched again, never reduced,
+// and stays the move found.
+TEST_F(Iterate, OnlyMoveThatFailsLowIsSearchedAgain) {
+  // Qxd5 wins the queen; the restriction to a king step makes the first
+  // window, set around the capture's score, fail low.
+  const char* fen = "4k3/8/8/3q4/8/8/3Q4/4K3 w - -";
+  const int side = SetUp(fen);
+  const MoveWord capture = MakeMove(sq("d2"), sq("d5"), kQueen, kQueen);
+  const MoveWord king_step = MakeMove(sq("e1"), sq("f1"), kKing);
+  previous_variation.line_moves[1] = i32(capture);
+  previous_variation.pathl = 1;
+  previous_variation.found_at_depth = 3;
+  prior_search_score = 900;
+  only_move = int(king_step);
+  depth_limit = 5;
+  PrepareRootMoves(side);
+  EXPECT_EQ(MoveWord(root_candidates[0].move), king_step);
+  EXPECT_EQ(root_candidates[0].search_flags, 0u);
+  const int score = IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(BestMove(), king_step);
+  EXPECT_GE(block_->ply_path[0].pathl, 1);
+  EXPECT_LT(score, 200);
+  EXPECT_EQ(completed_score, score);
+  EXPECT_EQ(current_iteration, 5);
+}
+
+}  // namespace
