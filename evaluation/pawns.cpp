@@ -1,5 +1,6 @@
 #include "evaluation/pawns.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "evaluation/eval_geometry.h"
@@ -180,6 +181,27 @@ u64 PawnEntryDataXor(const PawnTableEntry& entry) {
   return words[1] ^ words[2] ^ words[3];
 }
 
+namespace {
+
+// The table is shared by every search thread without a lock: its words are
+// relaxed atomics, and the key test throws out a slot that two threads
+// wrote at once.
+void ReadPawnSlot(PawnTableEntry* slot, PawnTableEntry& entry) {
+  u64 words[4];
+  u64* shared = reinterpret_cast<u64*>(slot);
+  for (int i = 0; i < 4; ++i) words[i] = std::atomic_ref<u64>(shared[i]).load(std::memory_order_relaxed);
+  std::memcpy(&entry, words, sizeof words);
+}
+
+void WritePawnSlot(PawnTableEntry* slot, const PawnTableEntry& entry) {
+  u64 words[4];
+  std::memcpy(words, &entry, sizeof words);
+  u64* shared = reinterpret_cast<u64*>(slot);
+  for (int i = 0; i < 4; ++i) std::atomic_ref<u64>(shared[i]).store(words[i], std::memory_order_relaxed);
+}
+
+}  // namespace
+
 void LoadPawnEntry(SearchBlock* block) {
   PawnTableEntry& copy = block->pawn_entry_copy;
   const u64 key = block->position.pawn_hash_key;
@@ -189,7 +211,7 @@ void LoadPawnEntry(SearchBlock* block) {
   PawnTableEntry* slot = nullptr;
   if (key != 0 && pawn_table != nullptr && pawn_entries > 0) {
     slot = &pawn_table[u32(key) & pawn_table_mask];
-    copy = *slot;
+    ReadPawnSlot(slot, copy);
     copy.key ^= PawnEntryDataXor(copy);
     if (copy.key == key) return;
   }
@@ -202,6 +224,6 @@ void LoadPawnEntry(SearchBlock* block) {
   if (slot != nullptr) {
     PawnTableEntry stored = copy;
     stored.key ^= PawnEntryDataXor(stored);
-    *slot = stored;
+    WritePawnSlot(slot, stored);
   }
 }

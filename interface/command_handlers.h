@@ -81,3 +81,6 @@ int CommandInput(SearchBlock* block);              // "input"
 
 // commands_display.cpp
 int CommandNoise(SearchBlock* block);      // "noise"
+
+// commands_threads.cpp
+int CommandThreads(SearchBlock* block);   // "mt", "smpmt"

@@ -14,10 +14,6 @@
 #include "position/castling.h"
 #include "position/fen.h"
 
-// Edit mode is linked in only once it is built; until then "edit" says so
-// instead of failing to link.
-[[gnu::weak]] void RunEditMode();
-
 namespace {
 
 // The title "load" looks for: 63 characters, longer ones are cut.
@@ -98,11 +94,6 @@ int CommandFenLine(SearchBlock* block) {
 }
 
 int CommandEdit(SearchBlock* block) {
-  if (!RunEditMode) {
-    std::printf("edit: not available yet\n");
-    std::fflush(stdout);
-    return kCommandDone;
-  }
   RunEditMode();
   FinishPositionSetUp(block, 0);
   return kCommandDone;

@@ -15,6 +15,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/ponder.h"
 #include "interface/protocol.h"
 #include "interface/resign_draw.h"
 #include "interface/search_input.h"
@@ -29,12 +30,6 @@
 #include "search/threads.h"
 
 namespace {
-
-// Results of the ponder search that ran while the loop waited.
-constexpr int kNoPonderSearch = 0;
-constexpr int kPonderBecameRealSearch = 1;   // the predicted reply came and its search ended
-constexpr int kPonderSearchEnded = 2;        // it ended before the opponent moved
-constexpr int kPonderLineWaits = 3;          // a line that stopped it waits in input_line
 
 constexpr int kMateInOne = 32766;
 constexpr int kShortestMateShown = 32765;
@@ -74,12 +69,14 @@ MoveWord ReadUntilMoveOrThink(TurnState& turn, int& ponder_result) {
     // search already ended, and never before white's first move; the
     // result decides what comes next.
     bool line_ready = false;
+    if (ponder_result != kPonderSearchEnded && !(game_move_number == 1 && side_to_move == kWhite))
+      ponder_result = PonderOnPredictedMove(side_to_move);
     if (ponder_result == kPonderBecameRealSearch) {
       turn.score = completed_score;
       return ponder_move;
     }
     if (ponder_result == kPonderLineWaits) line_ready = true;
-    if (ponder_result == kPonderSearchEnded) turn.score = completed_score;
+    if (ponder_result == kPonderSearchEnded) turn.score = ponder_score;
 
     // A line another reader took is run as the program's own, which
     // allows it no shell escape.
@@ -221,6 +218,9 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
   previous_variation.found_at_depth = 0;
   previous_variation.pathl = 0;
   position_snapshot = root->position;
+  // A reply that stopped a ponder search left its mark here; only a line
+  // that stops this search may count below.
+  pending_input_state = kNoPendingInput;
   turn.score = IterativeDeepening(side_to_move, 1, 0);
   if (pending_input_state == kLineWaitsInInputLine) {
     // A command that needs the search stopped came during it: the search's

@@ -49,7 +49,14 @@ void HandleInputWhileSearching(int ply) {
     // standard input back as the source: the line is the user's own only
     // when the source was the user's both before and after the take.
     const int source_was_users = CommandSourceIsUsers();
-    if (TakeBufferedLine(0, input_line) != 1) break;
+    const int got = TakeBufferedLine(0, input_line);
+    if (got < 0 && input_end_was_stdin && ponder_active) {
+      // No line will ever stop a ponder or analysis search now: stop it, so
+      // that its caller meets the end of input and the program ends.
+      stop_requested = 1;
+      break;
+    }
+    if (got != 1) break;
     const int line_is_users = source_was_users && CommandSourceIsUsers();
     word_count = SplitIntoWords(input_line, command_words, " \t;");
     if (word_count == 0) {

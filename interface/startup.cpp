@@ -89,6 +89,7 @@ void PrintBanner() {
 void InitEngineState() {
   for (int i = 1; i < kSearchBlockCount; i++) search_blocks[i] = nullptr;
   BuildMagicAttackTables();
+  PrepareThreadSync();
   BuildBasicMasks();
   BuildGeometryTables();
   BuildDerivedMasks();

@@ -3,7 +3,6 @@
 
 #include "evaluation/weights.h"
 #include "interface/input.h"
-#include "interface/search_input.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/tables.h"
@@ -11,7 +10,6 @@
 #include "search/move_picker.h"
 #include "search/search.h"
 #include "search/threads.h"
-#include "search/time_control.h"
 #include "search/tt.h"
 #include "tablebases/probe.h"
 
@@ -43,18 +41,33 @@ inline int PruneMargin(int depth) {
   return prune_margin[std::clamp(depth, 0, kPruneMarginSlots - 1)];
 }
 
+// Nodes a worker takes from the shared countdown at once.
+constexpr int kWorkerCountdownSlice = 64;
+
+// The main thread counts every node on the countdown; a worker takes its
+// nodes from it in slices, so that the word every thread shares is written
+// by the workers once a slice rather than at each node. 1 when the count
+// has run out.
+inline bool TimeCheckDue(const SearchBlock* block) {
+  if (block->owner_thread == 0) return time_check_countdown.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0;
+  thread_local int slice_left = 0;
+  if (--slice_left > 0) return false;
+  slice_left = kWorkerCountdownSlice;
+  return time_check_countdown.fetch_sub(kWorkerCountdownSlice, std::memory_order_relaxed) - kWorkerCountdownSlice <= 0;
+}
+
 }  // namespace
 
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
   // Time and input.
-  if (time_check_countdown.fetch_sub(1, std::memory_order_relaxed) - 1 <= 0) {
+  if (TimeCheckDue(block)) {
     time_check_countdown.store(time_check_interval, std::memory_order_relaxed);
-    if (ShouldStopOnTime(block, 0)) {
+    if (ShouldStopInTree(block)) {
       stopped_on_time.fetch_add(1, std::memory_order_relaxed);
       stop_requested.store(1, std::memory_order_relaxed);
       return 0;
     }
-    if (block->owner_thread == 0 && InputAvailable()) HandleInputWhileSearching(ply);
+    if (block->owner_thread == 0 && InputAvailable()) HandleInputInTree(ply);
   }
   const u64 nodes_at_entry = block->node_count;
 
@@ -144,7 +157,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     block->picked_phase[ply] = u8(phase);
     const MoveWord move = MoveWord(block->ply_move[ply]);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     if (moves_searched == 0) first_move = move;
 
     // Evasions are generated legal, but a hash move is only pseudo-legal
@@ -221,7 +234,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
     // Offer the rest of this node to idle threads once it has shown it is
     // worth sharing.
-    if (idle_threads != 0 && moves_searched > 0 && block->node_count - nodes_at_entry > u64(split_min_nodes)) {
+    if (idle_threads != 0 && moves_searched > 0 &&
+        block->node_count - nodes_at_entry > u64(split_min_nodes.load(std::memory_order_relaxed))) {
       block->split_alpha = block->split_value = a;
       block->split_beta = beta;
       block->split_side = wtm;
@@ -229,7 +243,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       block->split_depth = depth;
       if (OfferSplitPoint(block)) {
         if (SearchStopping(block)) return 0;
-        if (block->owner_thread == 0 && InputAvailable()) HandleInputWhileSearching(ply);
+        if (block->owner_thread == 0 && InputAvailable()) HandleInputInTree(ply);
         const int r = block->split_result;
         if (r <= a) continue;   // the pickers have no move left
         if (r >= beta) {

@@ -97,7 +97,7 @@ int QuiescenceCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply
     // by the king capture one ply deeper, which can never raise a.
     block->ply_move[ply] = i32(move);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     const int v = -QuiescenceCaptures(block, -beta, -a, !wtm, ply + 1);
     TakeBackMove(block, ply, move, wtm);
     int result;
@@ -119,7 +119,7 @@ int QuiescenceInCheck(SearchBlock* block, int alpha, int beta, int wtm, int ply)
     block->picked_phase[ply] = u8(phase);
     const MoveWord move = MoveWord(block->ply_move[ply]);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     const int v = -QuiescenceCaptures(block, -beta, -a, !wtm, ply + 1);
     TakeBackMove(block, ply, move, wtm);
     int result;
@@ -153,7 +153,7 @@ int QuiescenceFrontier(SearchBlock* block, int alpha, int beta, int wtm, int ply
     if (SkipCapture(block, move, wtm)) continue;
     block->ply_move[ply] = i32(move);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     if (KingAttacked(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
       continue;
@@ -177,7 +177,7 @@ int QuiescenceFrontier(SearchBlock* block, int alpha, int beta, int wtm, int ply
     if (StaticExchangeEval(block, move, wtm) < 0) continue;
     block->ply_move[ply] = i32(move);
     PlayMove(block, ply, move, wtm);
-    block->node_count++;
+    CountNodes(block);
     if (KingAttacked(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
       continue;

@@ -100,10 +100,10 @@ int EveryMoveStaysInTablebase(SearchBlock* block, const MoveWord* moves, int cou
 }
 
 u64 NodesOfAllThreads() {
-  u64 nodes = search_blocks[0]->node_count;
+  u64 nodes = NodesOfBlock(search_blocks[0]);
   for (int i = 1; i < kSearchBlockCount; ++i) {
-    const SearchBlock* split = search_blocks[i];
-    if (split && split->in_use) nodes += split->node_count;
+    SearchBlock* split = search_blocks[i];
+    if (split && split->in_use.load(std::memory_order_relaxed)) nodes += NodesOfBlock(split);
   }
   return nodes;
 }
@@ -236,9 +236,10 @@ void PrepareRootMoves(int wtm) {
 }
 
 int PickRootMove(SearchBlock* root, SearchBlock* searcher, int wtm) {
-  const int r = ShouldStopOnTime(root, 1) + stopped_on_time.load(std::memory_order_relaxed);
-  stopped_on_time.store(r, std::memory_order_relaxed);
-  if (r) return 0;
+  // Added, not stored: a thread stopping on time meanwhile must not be
+  // overwritten.
+  const int stop = ShouldStopOnTime(root, 1);
+  if (stopped_on_time.fetch_add(stop, std::memory_order_relaxed) + stop) return 0;
 
   if (root_candidate_count == 1 && !annotating && !ponder_active && !book_search_active && current_iteration > 4) {
     stop_requested.store(1, std::memory_order_relaxed);

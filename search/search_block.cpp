@@ -10,7 +10,7 @@ int root_candidate_count;
 
 std::atomic<int> stop_requested{0};
 std::atomic<int> stopped_on_time{0};
-std::atomic<int> time_check_countdown{0};
+ExclusiveLineInt time_check_countdown{0};
 int current_iteration;
 int root_side;
 int draw_result_score[2];

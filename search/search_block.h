@@ -122,14 +122,24 @@ struct SearchBlock {
   char move_number_text[16];
   SearchBlock* child_block[kThreadGroups];
   SearchBlock* parent_block;
-  i32 worker_count;
+  std::atomic<i32> worker_count;   // polled without a lock by the thread waiting on the split
   i32 split_alpha, split_beta;
   i32 split_value;
   i32 split_side;
   i32 split_depth, split_ply;
   i32 split_best_move;
-  i32 in_use;
+  std::atomic<i32> in_use;   // read without a lock by the root progress line
 };
+
+// Other threads read a block's node count (the root progress line adds up
+// the blocks in use), so it is written with relaxed atomic stores, which
+// cost what plain stores cost, and read the same way by other threads.
+inline void CountNodes(SearchBlock* block, u64 nodes = 1) {
+  std::atomic_ref<u64>(block->node_count).store(block->node_count + nodes, std::memory_order_relaxed);
+}
+inline u64 NodesOfBlock(SearchBlock* block) {
+  return std::atomic_ref<u64>(block->node_count).load(std::memory_order_relaxed);
+}
 
 // Entry 0 is the main thread's root block and the game position; entries
 // 64t+1 .. 64t+64 are the split blocks of thread t.
@@ -143,11 +153,18 @@ SearchBlock* ConstructSearchBlock(void* storage);
 extern RootListEntry root_candidates[kMaxRootMoves];
 extern int root_candidate_count;
 
+// An atomic int alone on its cache line: a word that every thread writes
+// often must not share a line with the words they only read at each node.
+struct alignas(64) ExclusiveLineInt : std::atomic<int> {
+  using std::atomic<int>::atomic;
+  using std::atomic<int>::operator=;
+};
+
 // Control words shared by the search threads, the interface and the tools.
 // Those that threads read and write without a lock are atomic.
 extern std::atomic<int> stop_requested;
 extern std::atomic<int> stopped_on_time;
-extern std::atomic<int> time_check_countdown;
+extern ExclusiveLineInt time_check_countdown;
 extern int current_iteration;
 extern int root_side;
 extern int draw_result_score[2];

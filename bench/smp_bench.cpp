@@ -1,0 +1,134 @@
+// The benchmark's six positions searched to their fixed depths with 1, 2,
+// 4 and 8 threads, as "bench" runs them after "mt": nodes per second and
+// the time to reach the depths, with the gain over one thread.
+//
+// Usage: smp_bench [depth adjustment [runs [thread counts...]]]; the
+// adjustment is added to each position's depth as the "bench" variants do
+// (default -1, about 15 seconds for one thread). Each count runs `runs`
+// times (default 3) and the fastest run is shown, since other work on the
+// machine only ever slows a run down.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "book/book_select.h"
+#include "interface/clock.h"
+#include "interface/engine_state.h"
+#include "interface/input.h"
+#include "interface/messages.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "search/time_control.h"
+#include "search/tt.h"
+#include "tests/fen_board.h"
+
+namespace {
+
+struct BenchPosition {
+  const char* fen;
+  int depth;
+};
+
+constexpr BenchPosition kPositions[] = {
+    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - -", 15},
+    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq -", 15},
+    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w - -", 18},
+    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -", 15},
+    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - -", 16},
+    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq -", 15},
+};
+
+void* Aligned(size_t alignment, size_t bytes) {
+  void* storage = std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
+  if (!storage) {
+    std::fprintf(stderr, "out of memory\n");
+    std::exit(1);
+  }
+  return storage;
+}
+
+// Start-up's part that the search needs: tables, blocks, locks and hash
+// tables (64 MB of transposition table, as a real game would use).
+void PrepareEngine() {
+  testing_board::BuildTablesOnce();
+  search_blocks[0] = ConstructSearchBlock(Aligned(2048, sizeof(SearchBlock)));
+  search_blocks[0]->in_use = 1;
+  search_blocks[0]->split_ply = 1;
+  search_blocks[0]->list_end[0] = search_blocks[0]->move_buffer;
+  for (int i = 1; i < kSearchBlockCount; ++i)
+    search_blocks[i] = ConstructSearchBlock(Aligned(2048, sizeof(SearchBlock)));
+  PrepareThreadSync();
+  threads_started = 1;
+  trans_log2 = 22;
+  trans_entries = 1 << trans_log2;
+  trans_mask = (1u << (trans_log2 - 2)) - 1;
+  trans_table = static_cast<TransBucket*>(Aligned(64, size_t(trans_entries) * sizeof(TransEntry)));
+  pawn_log2 = 16;
+  pawn_entries = 1 << pawn_log2;
+  pawn_table_mask = u32(pawn_entries - 1);
+  pawn_table = static_cast<PawnTableEntry*>(Aligned(32, size_t(pawn_entries) * sizeof(PawnTableEntry)));
+  verbosity_mask = 0;
+  batch_mode = 1;
+  fixed_move_time = 90000;
+}
+
+struct RunResult {
+  unsigned long long nodes = 0;
+  double seconds = 0;
+  int splits = 0;
+};
+
+RunResult RunAllPositions(int threads, int adjustment) {
+  RunResult result;
+  thread_limit = threads;
+  EndSurplusThreads();
+  for (const BenchPosition& p : kPositions) {
+    SearchBlock* block = search_blocks[0];
+    const int side = testing_board::SetUpFen(block, p.fen);
+    depth_limit = p.depth + adjustment < 1 ? 1 : p.depth + adjustment;
+    ResetHashTables();
+    previous_variation = VariationRecord{};
+    search_active = 1;
+    const auto start = std::chrono::steady_clock::now();
+    IterativeDeepening(side, kSearchForMove, 0);
+    result.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    search_active = 0;
+    result.nodes += block->node_count;
+    result.splits += split_count;
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int adjustment = argc > 1 ? std::atoi(argv[1]) : -1;
+  const int runs = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 3;
+  std::vector<int> counts;
+  for (int i = 3; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  if (counts.empty()) counts = {1, 2, 4, 8};
+  PrepareEngine();
+
+  std::printf("depth adjustment %d, %d positions, fastest of %d runs\n", adjustment, int(std::size(kPositions)), runs);
+  std::printf("threads        nodes      nps   time(s)   splits   nps gain   time gain\n");
+  double base_nps = 0, base_seconds = 0;
+  for (int threads : counts) {
+    RunResult r = RunAllPositions(threads, adjustment);
+    for (int run = 1; run < runs; ++run) {
+      const RunResult again = RunAllPositions(threads, adjustment);
+      if (again.seconds < r.seconds) r = again;
+    }
+    const double nps = r.seconds > 0 ? double(r.nodes) / r.seconds : 0;
+    if (base_nps == 0) {
+      base_nps = nps;
+      base_seconds = r.seconds;
+    }
+    std::printf("%7d %12llu %8.0f %9.2f %8d %9.2fx %10.2fx\n", threads, r.nodes, nps, r.seconds, r.splits,
+                base_nps > 0 ? nps / base_nps : 0, r.seconds > 0 ? base_seconds / r.seconds : 0);
+    std::fflush(stdout);
+  }
+  thread_limit = 0;
+  EndSurplusThreads();
+}
