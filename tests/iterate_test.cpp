@@ -388,6 +388,17 @@ TEST_F(RootList, RecaptureStandsOut) {
   prior_opponent_reply = MakeMove(sq("d8"), sq("d4"), kQueen, kKnight);
   PrepareRootMoves(side);
   EXPECT_EQ(standout_move, 1);
+
+  // Held to another move, the search has no clearly best move to hurry.
+  const MoveWord king_step = MakeMove(sq("e1"), sq("f1"), kKing);
+  only_move = int(king_step);
+  PrepareRootMoves(side);
+  EXPECT_EQ(MoveWord(root_candidates[0].move), king_step);
+  EXPECT_EQ(standout_move, 0);
+  only_move = int(recapture);
+  PrepareRootMoves(side);
+  EXPECT_EQ(standout_move, 1);
+  only_move = 0;
 }
 
 }  // namespace
