@@ -197,7 +197,7 @@ void AppendSquare(char*& out, int square) {
 }  // namespace
 
 const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side) {
-  static char text[16];
+  thread_local char text[16];
   if (move == 0) return "null";
 
   // A move that does not fit the position is written out in full and never
@@ -351,7 +351,7 @@ i32 ReadMoveToken(SearchBlock* block, char* text, int ply, int side) {
 }
 
 const char* FormatMoveCoordinates(MoveWord move) {
-  static char text[8];
+  thread_local char text[8];
   char* out = text;
   AppendSquare(out, MoveFrom(move));
   AppendSquare(out, MoveTo(move));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fen_fixture.h"
@@ -340,6 +341,25 @@ TEST_F(MoveText, CoordinateFormatter) {
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(12, 28, kPawn)), "e2e4");
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(52, 59, kPawn, kRook, kQueen)), "e7d8Q");
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(52, 60, kPawn, 0, kKnight)), "e7e8N");
+}
+
+// Worker threads print root moves and lines too: a text handed out in one
+// thread stays as it was whatever another thread formats.
+TEST_F(MoveText, ThreadsDoNotShareTheTextBuffers) {
+  Load(kStartFen);
+  const MoveWord knight = Find("g1f3"), pawn = Find("e2e4");
+  const char* san = MoveToSAN(block, knight, 0, kWhite);
+  const char* coordinates = FormatMoveCoordinates(knight);
+  std::string their_san, their_coordinates;
+  std::thread worker([&] {
+    their_san = MoveToSAN(block, pawn, 0, kWhite);
+    their_coordinates = FormatMoveCoordinates(pawn);
+  });
+  worker.join();
+  EXPECT_EQ(their_san, "e4");
+  EXPECT_EQ(their_coordinates, "e2e4");
+  EXPECT_STREQ(san, "Nf3");
+  EXPECT_STREQ(coordinates, "g1f3");
 }
 
 TEST_F(MoveText, ReadMovesFromFileTakesTheFirstMove) {
