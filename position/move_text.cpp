@@ -275,7 +275,9 @@ const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side) {
 MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, int side, int silent, int restricted) {
   if (char* bang = std::strchr(text, '!')) *bang = 0;
   if (char* query = std::strchr(text, '?')) *query = 0;
-  if (std::strlen(text) >= kMoveTextSize - 1) {
+  // Nothing left once the annotation is cut ("??"): such a text names no
+  // move, although every move would match its empty pattern.
+  if (text[0] == 0 || std::strlen(text) >= kMoveTextSize - 1) {
     ReportFailure(silent, 0, text);
     return 0;
   }

@@ -103,7 +103,7 @@ TEST_F(MoveText, SpellingsAndRejections) {
       {kStartFen, "e2e5", "", "Illegal move: e2e5\n"},
       {kStartFen, "Qd8", "", "Illegal move: Qd8\n"},
       {kStartFen, "Zf3", "", "Illegal move: Zf3\n"},
-      {kStartFen, "", "", "Illegal move (ambiguous): \n"},
+      {kStartFen, "", "", "Illegal move: \n"},   // an empty text names no move
       {kKnights, "Nbd2", "b1d2", ""},
       {kKnights, "Nfd2", "f1d2", ""},
       {kKnights, "Nd2", "", "Illegal move (ambiguous): Nd2\n"},
@@ -164,6 +164,13 @@ TEST_F(MoveText, TextIsCutInPlaceAtTheFirstMark) {
   char query[] = "Nf3?!";
   EXPECT_NE(ParseMoveText(block, query, 0, kWhite, 1, 0), 0u);
   EXPECT_STREQ(query, "Nf3");
+  // Nothing but a mark names no move, even where only one move is legal.
+  Load("7k/8/8/8/8/8/r7/1r5K w - -");
+  for (const char* marks : {"??", "!", "?!", ""}) {
+    char copy[8];
+    std::strcpy(copy, marks);
+    EXPECT_EQ(ParseMoveText(block, copy, 0, kWhite, 1, 0), 0u) << marks;
+  }
 }
 
 TEST_F(MoveText, LongTextsAreRefusedWithoutOverrun) {
