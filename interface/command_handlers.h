@@ -32,6 +32,7 @@ int CommandSearch(SearchBlock* block);      // "search"
 int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
+int CommandAnalyze(SearchBlock* block);    // "analyze"
 int CommandBench(SearchBlock* block);      // "bench"
 int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
 int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"

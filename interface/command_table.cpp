@@ -5,24 +5,26 @@
 // Test order matters: the first test that matches wins, so a shorter typed
 // word reaches the earliest command word it begins ('ha' is "hard", 'whit'
 // the second "white"). A nullptr handler is a command not built yet.
+// The benchmark sets up positions and searches on block 0, so it waits
+// for an idle engine like the other commands that change the position.
 const CommandEntry command_table[] = {
     {".", kMatchAbbreviable, kRunsAnytime, CommandStatus, nullptr},
     {"accepted", kMatchAbbreviable, kRunsAnytime, CommandAccepted, nullptr},
     {"adaptive", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
     {"alarm", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
-    {"analyze", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
+    {"analyze", kMatchAbbreviable, kNeedsIdle, CommandAnalyze, nullptr},
     {"annotate", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
     {"annotateh", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
     {"annotatet", kMatchAbbreviable, kNeedsIdle, nullptr, nullptr},
     {"batch", kMatchAbbreviable, kRunsAnytime, CommandBatch, nullptr},
     {"beep", kMatchAbbreviable, kRunsAnytime, CommandIgnoredInProtocol, nullptr},
-    {"bench", kMatchAbbreviable, kRunsAnytime, CommandBench, nullptr},
-    {"bench1", kMatchAbbreviable, kRunsAnytime, CommandBenchLess1, nullptr},
-    {"bench-1", kMatchAbbreviable, kRunsAnytime, CommandBenchLess1, nullptr},
-    {"bench2", kMatchAbbreviable, kRunsAnytime, CommandBenchLess2, nullptr},
-    {"bench-2", kMatchAbbreviable, kRunsAnytime, CommandBenchLess2, nullptr},
-    {"bench+1", kMatchAbbreviable, kRunsAnytime, CommandBenchMore1, nullptr},
-    {"bench+2", kMatchAbbreviable, kRunsAnytime, CommandBenchMore2, nullptr},
+    {"bench", kMatchAbbreviable, kNeedsIdle, CommandBench, nullptr},
+    {"bench1", kMatchAbbreviable, kNeedsIdle, CommandBenchLess1, nullptr},
+    {"bench-1", kMatchAbbreviable, kNeedsIdle, CommandBenchLess1, nullptr},
+    {"bench2", kMatchAbbreviable, kNeedsIdle, CommandBenchLess2, nullptr},
+    {"bench-2", kMatchAbbreviable, kNeedsIdle, CommandBenchLess2, nullptr},
+    {"bench+1", kMatchAbbreviable, kNeedsIdle, CommandBenchMore1, nullptr},
+    {"bench+2", kMatchAbbreviable, kNeedsIdle, CommandBenchMore2, nullptr},
     {"bk", kMatchAbbreviable, kRunsAnytime, CommandBk, nullptr},
     {"white", kMatchWhole, kNeedsIdle, CommandWhite, nullptr},
     {"black", kMatchWhole, kNeedsIdle, CommandBlack, nullptr},

@@ -64,6 +64,13 @@ void ReplaceLastHalfMove(SearchBlock* block, const char* text) {
   const int target = side_to_move == kWhite ? kept_move_number - 1 : kept_move_number;
   side_to_move ^= 1;
   RunReset(block, target);
+  // Without a game record the reset could not go back, and the move would
+  // be played on top of the last one by the side that just made it.
+  if (!game_record_file) {
+    side_to_move ^= 1;
+    game_move_number = kept_move_number;
+    return;
+  }
   const MoveWord move = ParseMoveText(block, move_text, 0, side_to_move, 0, 0);
   if (move) {
     const char* san = MoveToSAN(block, move, 0, side_to_move);
@@ -84,7 +91,10 @@ int CommandNew(SearchBlock*) {
   new_game_pending = 1;
   // The game loop starts the new game once the search has stopped.
   if (Busy()) return kCommandStopSearch;
-  if (thread_limit != 0) EmitMessage(kShowGeneral, "parallel threads terminated.\n");
+  if (thread_limit != 0) {
+    EmitMessage(kShowGeneral, "parallel threads terminated.\n");
+    EndWorkerThreads();
+  }
   StartFreshGame(0);
   return kCommandStopSearch;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "interface/analysis.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
@@ -110,5 +111,10 @@ int CommandPerf(SearchBlock* block) {
   std::printf("generated/made/unmade %d moves, time=%.2f seconds\n", generated, seconds);
   std::printf("generated/made/unmade %lld moves per second\n", PerSecond(generated, seconds));
   std::fflush(stdout);
+  return kCommandDone;
+}
+
+int CommandAnalyze(SearchBlock*) {
+  RunAnalysisLoop();
   return kCommandDone;
 }

@@ -43,6 +43,9 @@ void HandleInputWhileSearching(int ply) {
     stop_requested = 1;
     return;
   }
+  // The line that stopped the search must reach its caller: the nodes the
+  // search still visits on its way out take no further line over it.
+  if (pending_input_state == kLineWaitsInInputLine) return;
   SearchBlock* root = search_blocks[0];
   for (;;) {
     // A command file's last line may arrive after its end has already put

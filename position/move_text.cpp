@@ -197,7 +197,7 @@ void AppendSquare(char*& out, int square) {
 }  // namespace
 
 const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side) {
-  static char text[16];
+  thread_local char text[16];
   if (move == 0) return "null";
 
   // A move that does not fit the position is written out in full and never
@@ -275,7 +275,9 @@ const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side) {
 MoveWord ParseMoveText(SearchBlock* block, char* text, int ply, int side, int silent, int restricted) {
   if (char* bang = std::strchr(text, '!')) *bang = 0;
   if (char* query = std::strchr(text, '?')) *query = 0;
-  if (std::strlen(text) >= kMoveTextSize - 1) {
+  // Nothing left once the annotation is cut ("??"): such a text names no
+  // move, although every move would match its empty pattern.
+  if (text[0] == 0 || std::strlen(text) >= kMoveTextSize - 1) {
     ReportFailure(silent, 0, text);
     return 0;
   }
@@ -351,7 +353,7 @@ i32 ReadMoveToken(SearchBlock* block, char* text, int ply, int side) {
 }
 
 const char* FormatMoveCoordinates(MoveWord move) {
-  static char text[8];
+  thread_local char text[8];
   char* out = text;
   AppendSquare(out, MoveFrom(move));
   AppendSquare(out, MoveTo(move));

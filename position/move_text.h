@@ -17,7 +17,8 @@ constexpr int kMoveTextSize = 128;
 
 // The SAN of side's move in the position at ply ("null" for 0), with "+" or
 // "#"; the long form (Ng1f3, e4xd5) when output_long is positive or the
-// move does not fit the position. Static text, overwritten by the next call.
+// move does not fit the position. The text belongs to the calling thread
+// and is overwritten by its next call.
 const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side);
 
 // The one legal move of side at ply that text names, else 0 (printed as
@@ -38,7 +39,7 @@ int ParsedMovePieceType(SearchBlock* block, const char* text, int ply, int side)
 // move the rest names (silently), or 0. The text is changed in place.
 i32 ReadMoveToken(SearchBlock* block, char* text, int ply, int side);
 
-// from, to and an upper-case promotion letter: "e7e8Q". Static text.
+// from, to and an upper-case promotion letter: "e7e8Q". Text of the calling thread.
 const char* FormatMoveCoordinates(MoveWord move);
 
 // Reads whitespace-separated tokens, skipping leading move-number characters,

@@ -144,20 +144,23 @@ int SearchIteration(SearchBlock* block, int wtm) {
     if (v < window_high && (v > window_low || (flags & kFailHighBits))) return v;
 
     const bool fail_low = v <= window_low;
-    int step;
-    if (fail_low) {
-      step = NextStep(flags, kRootFailLow1, kRootFailLow2, kRootFailLow3);
+    const int step = fail_low ? NextStep(flags, kRootFailLow1, kRootFailLow2, kRootFailLow3)
+                              : NextStep(flags, kRootFailHigh1, kRootFailHigh2, kRootFailHigh3);
+    // Both bounds follow the bits of the move: a fail high of a move that
+    // failed low before lowers the lower bound again, so that the score
+    // now swinging back still lands inside the window.
+    if (flags & kFailLowBits) {
       window_low = flags & kRootFailLow3 ? -kInfinity
                    : flags & kRootFailLow2 ? window_low - 200
                                             : window_low - 100;
       root_score = window_low;
-      standout_move = 0;
-    } else {
-      step = NextStep(flags, kRootFailHigh1, kRootFailHigh2, kRootFailHigh3);
+    }
+    if (flags & kFailHighBits) {
       window_high = flags & kRootFailHigh3 ? kInfinity
                     : flags & kRootFailHigh2 ? window_high + 200
                                               : window_high + 100;
     }
+    if (fail_low) standout_move = 0;
     // The move that failed is searched first again.
     root_candidates[0].subtree_nodes = 0;
     flags &= ~kRootHandedOut;

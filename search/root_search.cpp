@@ -219,6 +219,18 @@ void PrepareRootMoves(int wtm) {
 
   root_all_tb = tb_bound == 0 ? 0 : EveryMoveStaysInTablebase(block, moves, count, wtm);
 
+  // A search held to one move must treat it as its best: first in the
+  // list, so that it is never reduced and is searched again after a fail
+  // low (the driver re-opens entry 0 only). The move that stood out, if
+  // another, no longer leads.
+  if (only_move) {
+    MoveWord* restricted = std::find(moves, moves + count, MoveWord(only_move));
+    if (restricted != moves + count && restricted != moves) {
+      std::rotate(moves, restricted, restricted + 1);
+      standout_move = 0;
+    }
+  }
+
   for (int i = 0; i < count; ++i) {
     root_candidates[i].move = i32(moves[i]);
     root_candidates[i].subtree_nodes = 0;

@@ -178,6 +178,9 @@ TEST_F(CommandTest, IdleCommandsRefuseWhileASearchRuns) {
     EXPECT_EQ(Run("perft 3"), 2);
     EXPECT_EQ(Run("setboard 8/8/8/8/8/8/8/K6k w"), 2);
     EXPECT_EQ(Run("8/8/8/8/8/8/8/K6k w"), 2);
+    // The benchmark searches on the game's block: never inside a search.
+    for (const char* bench : {"bench", "bench1", "bench-1", "bench2", "bench-2", "bench+1", "bench+2"})
+      EXPECT_EQ(Run(bench), 2) << bench;
     EXPECT_EQ(Run("time 100"), 2);  // idle outside protocol mode only
     protocol_mode = 1;
     EXPECT_NE(Run("time 100"), 2);

@@ -221,6 +221,14 @@ TEST_F(GameCommands, WithoutAGameRecordTakeBacksOnlyMoveTheCounters) {
   EXPECT_EQ(side_to_move, kWhite);
   EXPECT_EQ(Printed("reset 1"), "");
   EXPECT_EQ(game_move_number, 1);
+
+  // Console "force" cannot go back either, so it must not play its move
+  // on top of the last one for the side that made it.
+  const std::string before = State();
+  const int side = side_to_move;
+  EXPECT_EQ(Printed("force e5"), "");
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(side_to_move, side);
 }
 
 TEST_F(GameCommands, PassesAndTheirTakeBack) {

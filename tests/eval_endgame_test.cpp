@@ -7,7 +7,7 @@
 namespace {
 
 using evaltest::EvalTest;
-using evaltest::SquareNamed;
+using evaltest::Sq;
 
 using Endgame = EvalTest;
 

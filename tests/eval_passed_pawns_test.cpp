@@ -142,15 +142,15 @@ TEST_F(PassedPawns, OutsidePasser) {
 }
 
 TEST_F(PassedPawns, RaceHelpers) {
-  using evaltest::SquareNamed;
-  EXPECT_EQ(PawnRaceParityTest(0, SquareNamed("e4"), SquareNamed("a5")), 1);  // ranks within one
-  EXPECT_EQ(PawnRaceParityTest(0, SquareNamed("e4"), SquareNamed("c6")), 1);  // both even
-  EXPECT_EQ(PawnRaceParityTest(0, SquareNamed("e4"), SquareNamed("d6")), 0);
-  EXPECT_EQ(PawnRaceParityTest(1, SquareNamed("e4"), SquareNamed("d6")), 1);
+  using evaltest::Sq;
+  EXPECT_EQ(PawnRaceParityTest(0, Sq("e4"), Sq("a5")), 1);  // ranks within one
+  EXPECT_EQ(PawnRaceParityTest(0, Sq("e4"), Sq("c6")), 1);  // both even
+  EXPECT_EQ(PawnRaceParityTest(0, Sq("e4"), Sq("d6")), 0);
+  EXPECT_EQ(PawnRaceParityTest(1, Sq("e4"), Sq("d6")), 1);
   // Pawn a4 to a8: four moves; a king on e7 needs four, on f7 five.
-  EXPECT_EQ(KingCatchesPawn(SquareNamed("a4"), SquareNamed("e7"), SquareNamed("a8"), 1), 1);
-  EXPECT_EQ(KingCatchesPawn(SquareNamed("a4"), SquareNamed("f7"), SquareNamed("a8"), 1), 0);
-  EXPECT_EQ(KingCatchesPawn(SquareNamed("a4"), SquareNamed("f7"), SquareNamed("a8"), 0), 1);
+  EXPECT_EQ(KingCatchesPawn(Sq("a4"), Sq("e7"), Sq("a8"), 1), 1);
+  EXPECT_EQ(KingCatchesPawn(Sq("a4"), Sq("f7"), Sq("a8"), 1), 0);
+  EXPECT_EQ(KingCatchesPawn(Sq("a4"), Sq("f7"), Sq("a8"), 0), 1);
 }
 
 }  // namespace

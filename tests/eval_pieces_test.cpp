@@ -15,7 +15,7 @@ using evaltest::EvalTest;
 using evaltest::NewBlock;
 using evaltest::ScopedValue;
 using evaltest::SetupFen;
-using evaltest::SquareNamed;
+using evaltest::Sq;
 
 class Pieces : public EvalTest {
  protected:
@@ -130,7 +130,7 @@ TEST_F(Pieces, KnightOutpostTiers) {
   for (const Case& c : cases) {
     Setup(c.fen);
     const auto with = Term([](SearchBlock* b) { ScoreKnightTerms(b, kWhite); });
-    ScopedValue<int> off(knight_outpost_values[kWhite][SquareNamed("e5")], 0);
+    ScopedValue<int> off(knight_outpost_values[kWhite][Sq("e5")], 0);
     const auto without = Term([](SearchBlock* b) { ScoreKnightTerms(b, kWhite); });
     EXPECT_EQ(with.first - without.first, c.bonus) << c.fen;
     EXPECT_EQ(with.second - without.second, c.bonus) << c.fen;
@@ -261,10 +261,10 @@ TEST_F(Pieces, EveryNewBlockAndSetUpStartsWithInvalidKeys) {
   std::memset(block->bishop_mobility_key, 0, sizeof block->bishop_mobility_key);
   std::memset(block->bishop_mobility_score, 0, sizeof block->bishop_mobility_score);
   SetupFen(block.get(), "k7/8/8/8/3B4/8/8/7K w - -");
-  EXPECT_EQ(block->bishop_mobility_key[0][SquareNamed("d4")], kInvalidMobilityKey);
+  EXPECT_EQ(block->bishop_mobility_key[0][Sq("d4")], kInvalidMobilityKey);
   ScoreBishopTerms(block.get(), kWhite);
-  EXPECT_EQ(block->bishop_mobility_key[0][SquareNamed("d4")], 0u);
-  EXPECT_NE(block->bishop_mobility_score[SquareNamed("d4")], 0);
+  EXPECT_EQ(block->bishop_mobility_key[0][Sq("d4")], 0u);
+  EXPECT_NE(block->bishop_mobility_score[Sq("d4")], 0);
 }
 
 // Random walks over sparse and crowded boards: a block that carries its

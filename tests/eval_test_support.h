@@ -1,87 +1,41 @@
-// Shared set-up of the evaluation tests: tables, blocks, a small FEN
-// reader that fills the board and calls RebuildPositionFromBoard, the two
-// board mirrors, and a pawn table that a test can switch on.
+// Shared set-up of the evaluation tests on top of the common test board:
+// the king-safety tables, a search's view of a FEN position, the two board
+// mirrors, and a pawn table that a test can switch on.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "evaluation/king_safety.h"
 #include "position/board.h"
-#include "position/tables.h"
 #include "search/search_block.h"
 #include "search/tt.h"
+#include "tests/fen_board.h"
 
 namespace evaltest {
 
+using testing_board::BlockPtr;
+using testing_board::NewBlock;
+using testing_board::Sq;
+
 inline void BuildTablesOnce() {
   static const bool built = [] {
-    BuildMagicAttackTables();
-    BuildBasicMasks();
-    BuildGeometryTables();
-    BuildDerivedMasks();
+    testing_board::BuildTablesOnce();
     FillShelterTropismPenalty();
     return true;
   }();
   (void)built;
 }
 
-struct BlockDeleter {
-  void operator()(SearchBlock* block) const {
-    block->~SearchBlock();
-    std::free(block);
-  }
-};
-using BlockPtr = std::unique_ptr<SearchBlock, BlockDeleter>;
-
-inline BlockPtr NewBlock() {
-  void* storage = std::aligned_alloc(64, (sizeof(SearchBlock) + 63) / 64 * 64);
-  return BlockPtr(ConstructSearchBlock(storage));
-}
-
-inline int SquareNamed(const std::string& name) { return SquareAt(name[1] - '1', name[0] - 'a'); }
-
 // Sets the block up from "placement side [castling [ep [halfmove]]]" and
 // copies ply 0's status into ply 1, as a search does. Returns wtm.
 inline int SetupFen(SearchBlock* block, const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side = "w", castling = "-", ep = "-";
-  int halfmove = 0;
-  in >> placement >> side >> castling >> ep >> halfmove;
-  BoardState& pos = block->position;
-  std::memset(pos.board, 0, sizeof pos.board);
-  int rank = 7, file = 0;
-  for (char c : placement) {
-    if (c == '/') {
-      --rank;
-      file = 0;
-    } else if (c >= '1' && c <= '8') {
-      file += c - '0';
-    } else {
-      static const std::string kinds = "pnbrqk";
-      const int kind = int(kinds.find(char(std::tolower(c)))) + 1;
-      pos.board[SquareAt(rank, file++)] = i8(std::isupper(c) ? kind : -kind);
-    }
-  }
-  PlyStatus& status = block->ply_status[0];
-  status = PlyStatus{};
-  for (char c : castling) {
-    if (c == 'K') status.castle_rights[kWhite] |= 1;
-    if (c == 'Q') status.castle_rights[kWhite] |= 2;
-    if (c == 'k') status.castle_rights[kBlack] |= 1;
-    if (c == 'q') status.castle_rights[kBlack] |= 2;
-  }
-  status.ep_square = ep == "-" ? 0 : u8(SquareNamed(ep));
-  status.fifty_move_count = u8(halfmove);
-  RebuildPositionFromBoard(block);
-  block->ply_status[1] = status;
-  return side == "w" ? kWhite : kBlack;
+  const int wtm = testing_board::SetUpFen(block, fen);
+  block->ply_status[1] = block->ply_status[0];
+  return wtm;
 }
 
 // Colours reversed (ranks mirrored, side to move swapped) or files mirrored.

@@ -1,5 +1,6 @@
-// Test and benchmark support: builds the tables once, sets a block up from
-// a FEN string, and recomputes a position from scratch for comparisons.
+// Test and benchmark support shared by every test that needs a position:
+// builds the tables once, sets a block up from a FEN string, and
+// recomputes a position from scratch for comparisons.
 #pragma once
 
 #include <cstdlib>
@@ -78,10 +79,10 @@ inline BoardState Recompute(const SearchBlock* block, int ply) {
 
 inline bool SamePosition(const BoardState& a, const BoardState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Sets the block up from the placement, side, castling and en passant
-// fields of fen and returns the side to move. The en passant square is
-// kept only when a pawn can take on it, as a played double step would
-// record it. No validation: the strings are the tests' own.
+// Sets the block up from the placement, side, castling, en passant and
+// half-move fields of fen and returns the side to move. The en passant
+// square is kept only when a pawn can take on it, as a played double step
+// would record it. No validation: the strings are the tests' own.
 inline int SetUpFen(SearchBlock* block, const std::string& fen) {
   BuildTablesOnce();
   std::memset(&block->position, 0, sizeof block->position);
@@ -129,6 +130,7 @@ inline int SetUpFen(SearchBlock* block, const std::string& fen) {
     const bool right = file_of < 7 && block->position.board[below + 1] == capturer;
     if (left || right) status.ep_square = u8(square);
   }
+  status.fifty_move_count = u8(std::atoi(next_field().c_str()));
   RebuildPositionFromBoard(block);
   block->list_end[0] = block->move_buffer;
   return side;

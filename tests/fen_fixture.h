@@ -11,18 +11,15 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "position/fen.h"
-#include "position/tables.h"
 #include "search/search_block.h"
+#include "tests/fen_board.h"
 
 class FenFixture : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static bool built = false;
     if (!built) {
-      BuildMagicAttackTables();
-      BuildBasicMasks();
-      BuildGeometryTables();
-      BuildDerivedMasks();
+      testing_board::BuildTablesOnce();
       AllocateCommandWords();
       built = true;
     }

@@ -16,6 +16,7 @@
 #include "interface/messages.h"
 #include "interface/protocol.h"
 #include "interface/thinking_output.h"
+#include "interface/wall_clock.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
@@ -203,6 +204,48 @@ TEST_F(Iterate, AspirationWindowsWidenInThreeSteps) {
   output_node_threshold = saved_threshold;
 }
 
+// A fail high after a fail low widens both bounds, each by its own bits:
+// the lower bound drops again, so a third result between the two lower
+// bounds still lands inside the window and completes the iteration.
+TEST_F(Iterate, FailHighAfterAFailLowLowersTheLowerBoundAgain) {
+  // Rf1+ forces Kxf1, which stalemates white; every other move loses.
+  const int side = SetUp("1q6/8/8/8/8/4bp1p/4nk1P/R6K w - -");
+  SearchBlock* block = block_.get();
+  const MoveWord check = MakeMove(sq("a1"), sq("f1"), kRook);
+  const MoveWord forced = MakeMove(sq("f2"), sq("f1"), kKing, kRook);
+  // Iteration 3 inside (160, 240). Planted bounds make the first pass
+  // fail low (the reply "holds" -160) and the second fail high (the
+  // stalemate "gives" 240); the third finds the real score, the draw.
+  previous_variation.line_moves[1] = i32(check);
+  previous_variation.pathl = 1;
+  previous_variation.found_at_depth = 2;
+  prior_search_score = 200;
+  depth_limit = 3;
+  block->ply_status[1] = block->ply_status[0];
+  PlayMove(block, 1, check, side);
+  StoreTransTable(block, 2, 50, !side, kBoundLower, -160, 0);
+  PlayMove(block, 2, forced, !side);
+  StoreTransTable(block, 3, 50, side, kBoundLower, 240, 0);
+  TakeBackMove(block, 2, forced, !side);
+  TakeBackMove(block, 1, check, side);
+  completed_score = 12345;
+
+  const int saved_threshold = output_node_threshold;
+  output_node_threshold = 0;
+  verbosity_mask = kShowChanges | kShowVariation;
+  testing::internal::CaptureStdout();
+  const int score = IterativeDeepening(side, kSearchForMove, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  output_node_threshold = saved_threshold;
+
+  EXPECT_EQ(FailMarks(out), "-1? +1! ") << out;
+  EXPECT_EQ(current_iteration, 3);
+  // The draw lies below the old lower bound 60 but above the widened -40.
+  EXPECT_EQ(score, draw_result_score[side]);
+  EXPECT_EQ(completed_score, draw_result_score[side]);
+  EXPECT_EQ(BestMove(), check);
+}
+
 TEST_F(Iterate, RootProgressLines) {
   const int saved_threshold = output_node_threshold;
   output_node_threshold = 0;
@@ -345,6 +388,124 @@ TEST_F(RootList, RecaptureStandsOut) {
   prior_opponent_reply = MakeMove(sq("d8"), sq("d4"), kQueen, kKnight);
   PrepareRootMoves(side);
   EXPECT_EQ(standout_move, 1);
+
+  // Held to another move, the search has no clearly best move to hurry.
+  const MoveWord king_step = MakeMove(sq("e1"), sq("f1"), kKing);
+  only_move = int(king_step);
+  PrepareRootMoves(side);
+  EXPECT_EQ(MoveWord(root_candidates[0].move), king_step);
+  EXPECT_EQ(standout_move, 0);
+  only_move = int(recapture);
+  PrepareRootMoves(side);
+  EXPECT_EQ(standout_move, 1);
+  only_move = 0;
+}
+
+}  // namespace
+
+namespace {
+
+class RootSearch : public Iterate {
+ protected:
+  // Block 0 ready for one root search of an iteration at `depth`, as the
+  // driver leaves it.
+  int Start(const char* fen, int depth, int alpha, int beta) {
+    const int side = SetUp(fen);
+    draw_result_score[side] = 7;
+    draw_result_score[!side] = -7;
+    root_side = side;
+    PrepareRootMoves(side);
+    current_iteration = depth;
+    root_score = window_low = alpha;
+    window_high = beta;
+    stop_requested = stopped_on_time = 0;
+    search_started_at = WallClockCentiseconds();
+    target_time = move_time_ceiling = 360000;
+    return side;
+  }
+  static int HandedOut() {
+    int n = 0;
+    for (int i = 0; i < root_candidate_count; ++i) n += (root_candidates[i].search_flags & kRootHandedOut) != 0;
+    return n;
+  }
+};
+
+TEST_F(RootSearch, FailHighReturnsAtOnceWithTheOldAlphaAndFailLowHoldsBack) {
+  // Bxd5 wins the queen.
+  const char* fen = "4k3/8/8/3q4/8/8/6B1/4K3 w - -";
+  const MoveWord win = MakeMove(sq("g2"), sq("d5"), kBishop, kQueen);
+  int side = Start(fen, 2, -50, 50);
+  ASSERT_EQ(MoveWord(root_candidates[0].move), win);
+  const int high = ExploreRootMoves(block_.get(), -50, 50, side, 2);
+  EXPECT_GE(high, 50);
+  EXPECT_EQ(root_score, -50) << "a fail high leaves the bound it started from";
+  EXPECT_EQ(HandedOut(), 1);
+  EXPECT_EQ(BestMove(), win);
+
+  side = Start(fen, 2, 5000, 5001);
+  EXPECT_EQ(ExploreRootMoves(block_.get(), 5000, 5001, side, 2), 5000);
+  EXPECT_EQ(root_score, 5000);
+  EXPECT_EQ(HandedOut(), 1) << "no other move starts while the first fails low";
+}
+
+TEST_F(RootSearch, OnlyMoveMatchingNothingSearchesNothing) {
+  struct Case {
+    const char* fen;
+    int alpha;
+    int expected;   // the draw score of the side to move is 7
+    bool line;      // the empty line is kept
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", -100, 7, true},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 7, 7, true},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 50, 7, false},
+      {"4k3/8/8/8/8/8/4r3/4K3 w - -", -kInfinity, kMatedAtRoot, true},   // in check
+  };
+  for (const Case& c : cases) {
+    const int side = Start(c.fen, 3, c.alpha, 100);
+    only_move = int(MakeMove(sq("a2"), sq("a4"), kPawn));
+    block_->ply_path[0].pathl = 5;
+    const u64 nodes = block_->node_count;
+    EXPECT_EQ(ExploreRootMoves(block_.get(), c.alpha, 100, side, 3), c.expected) << c.fen;
+    EXPECT_EQ(block_->node_count, nodes);
+    EXPECT_EQ(HandedOut(), root_candidate_count) << "every other move is marked handed out";
+    EXPECT_EQ(block_->ply_path[0].pathl, c.line ? 0 : 5) << c.fen << " " << c.alpha;
+    if (c.line) {
+      EXPECT_EQ(block_->ply_path[0].found_at_depth, 3);
+    }
+    only_move = 0;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The search starts inside a window around the last search's score; a
+// restricted move that fails low there is searched again, never reduced,
+// and stays the move found.
+TEST_F(Iterate, OnlyMoveThatFailsLowIsSearchedAgain) {
+  // Qxd5 wins the queen; the restriction to a king step makes the first
+  // window, set around the capture's score, fail low.
+  const char* fen = "4k3/8/8/3q4/8/8/3Q4/4K3 w - -";
+  const int side = SetUp(fen);
+  const MoveWord capture = MakeMove(sq("d2"), sq("d5"), kQueen, kQueen);
+  const MoveWord king_step = MakeMove(sq("e1"), sq("f1"), kKing);
+  previous_variation.line_moves[1] = i32(capture);
+  previous_variation.pathl = 1;
+  previous_variation.found_at_depth = 3;
+  prior_search_score = 900;
+  only_move = int(king_step);
+  depth_limit = 5;
+  PrepareRootMoves(side);
+  EXPECT_EQ(MoveWord(root_candidates[0].move), king_step);
+  EXPECT_EQ(root_candidates[0].search_flags, 0u);
+  const int score = IterativeDeepening(side, kSearchForMove, 0);
+  EXPECT_EQ(BestMove(), king_step);
+  EXPECT_GE(block_->ply_path[0].pathl, 1);
+  EXPECT_LT(score, 200);
+  EXPECT_EQ(completed_score, score);
+  EXPECT_EQ(current_iteration, 5);
 }
 
 }  // namespace

@@ -28,14 +28,42 @@ struct Snapshot {
   }
 };
 
+// The status a move at ply must leave, worked out from the board after the
+// move: a right survives while its rook stands in its corner and the king
+// has not moved (castling leaves -ply); an en passant square only beside
+// an enemy pawn; the count restarts on pawn moves and captures.
+PlyStatus ExpectedStatus(const SearchBlock* block, const PlyStatus& before, int ply, MoveWord move, int side) {
+  const BoardState& pos = block->position;
+  const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
+  PlyStatus status = before;
+  status.ep_square = 0;
+  if (piece == kPawn && (to - from == 16 || from - to == 16) && (ep_neighbours[to] & pos.bitboards[side ^ 1][kPawn]))
+    status.ep_square = u8((from + to) / 2);
+  status.fifty_move_count = piece == kPawn || MoveCaptured(move) ? 0 : u8(before.fifty_move_count + 1);
+  for (int s = 0; s < 2; ++s) {
+    int rights = before.castle_rights[s];
+    if (rights <= 0) continue;
+    const i8 rook = i8(signed_piece_codes[s][kRook]);
+    if (pos.board[king_rook_square[s]] != rook) rights &= ~kKingSideRight;
+    if (pos.board[queen_rook_square[s]] != rook) rights &= ~kQueenSideRight;
+    if (s == side && piece == kKing) rights = FileOf(to) - FileOf(from) == 2 || FileOf(from) - FileOf(to) == 2 ? -ply : 0;
+    status.castle_rights[s] = i8(rights);
+  }
+  return status;
+}
+
 // Walks the legal tree: after each make every incremental field must
-// equal its recomputation from the board and the new ply's status, and
-// each unmake must restore the position byte for byte.
+// equal its recomputation from the board, the new ply's status must be the
+// one the move leaves, and each unmake must restore the position byte for
+// byte.
 void WalkAndCheck(SearchBlock* block, int ply, int depth, int side, int& checked) {
   for (MoveWord move : AllMoves(block, ply, side)) {
     const Snapshot before(block, ply);
     PlayMove(block, ply, move, side);
     ASSERT_TRUE(SamePosition(block->position, Recompute(block, ply + 1))) << MoveText(move) << " at ply " << ply;
+    const PlyStatus expected = ExpectedStatus(block, before.status, ply, move, side);
+    ASSERT_EQ(std::memcmp(&block->ply_status[ply + 1], &expected, sizeof expected), 0)
+        << MoveText(move) << " at ply " << ply;
     ASSERT_EQ(block->repetition_keys[side][before.fill[side]], before.position.hash_key);
     ASSERT_EQ(block->ply_hash_key[ply], before.position.hash_key);
     ASSERT_EQ(block->ply_pawn_hash_key[ply], before.position.pawn_hash_key);

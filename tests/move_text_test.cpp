@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fen_fixture.h"
@@ -102,7 +103,7 @@ TEST_F(MoveText, SpellingsAndRejections) {
       {kStartFen, "e2e5", "", "Illegal move: e2e5\n"},
       {kStartFen, "Qd8", "", "Illegal move: Qd8\n"},
       {kStartFen, "Zf3", "", "Illegal move: Zf3\n"},
-      {kStartFen, "", "", "Illegal move (ambiguous): \n"},
+      {kStartFen, "", "", "Illegal move: \n"},   // an empty text names no move
       {kKnights, "Nbd2", "b1d2", ""},
       {kKnights, "Nfd2", "f1d2", ""},
       {kKnights, "Nd2", "", "Illegal move (ambiguous): Nd2\n"},
@@ -163,6 +164,13 @@ TEST_F(MoveText, TextIsCutInPlaceAtTheFirstMark) {
   char query[] = "Nf3?!";
   EXPECT_NE(ParseMoveText(block, query, 0, kWhite, 1, 0), 0u);
   EXPECT_STREQ(query, "Nf3");
+  // Nothing but a mark names no move, even where only one move is legal.
+  Load("7k/8/8/8/8/8/r7/1r5K w - -");
+  for (const char* marks : {"??", "!", "?!", ""}) {
+    char copy[8];
+    std::strcpy(copy, marks);
+    EXPECT_EQ(ParseMoveText(block, copy, 0, kWhite, 1, 0), 0u) << marks;
+  }
 }
 
 TEST_F(MoveText, LongTextsAreRefusedWithoutOverrun) {
@@ -340,6 +348,25 @@ TEST_F(MoveText, CoordinateFormatter) {
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(12, 28, kPawn)), "e2e4");
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(52, 59, kPawn, kRook, kQueen)), "e7d8Q");
   EXPECT_STREQ(FormatMoveCoordinates(MakeMove(52, 60, kPawn, 0, kKnight)), "e7e8N");
+}
+
+// Worker threads print root moves and lines too: a text handed out in one
+// thread stays as it was whatever another thread formats.
+TEST_F(MoveText, ThreadsDoNotShareTheTextBuffers) {
+  Load(kStartFen);
+  const MoveWord knight = Find("g1f3"), pawn = Find("e2e4");
+  const char* san = MoveToSAN(block, knight, 0, kWhite);
+  const char* coordinates = FormatMoveCoordinates(knight);
+  std::string their_san, their_coordinates;
+  std::thread worker([&] {
+    their_san = MoveToSAN(block, pawn, 0, kWhite);
+    their_coordinates = FormatMoveCoordinates(pawn);
+  });
+  worker.join();
+  EXPECT_EQ(their_san, "e4");
+  EXPECT_EQ(their_coordinates, "e2e4");
+  EXPECT_STREQ(san, "Nf3");
+  EXPECT_STREQ(coordinates, "g1f3");
 }
 
 TEST_F(MoveText, ReadMovesFromFileTakesTheFirstMove) {

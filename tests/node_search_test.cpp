@@ -265,6 +265,91 @@ TEST(NodeSearch, HashMoveInCheckIsTestedForLegality) {
   ExpectUnchanged(block.get(), before);
 }
 
+// The table entry a node far above its window leaves: a null-move cut-off
+// stores no move, a cut-off by a real move stores that move.
+TEST(NodeSearch, NullMoveIsTriedOnlyWhereItMayBe) {
+  HashTablesForTest tables;
+  const int R = null_move_reduction;
+  struct Case {
+    const char* fen;
+    int alpha, beta, depth, do_null;
+    int veto_draft;   // >= 0: an upper bound of this draft is in the table first
+    bool null_tried;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 3, 1, -1, true},
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4000, 3, 1, -1, false},   // full window
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 1, 1, -1, false},   // depth 1
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 3, 0, -1, false},   // forbidden by the caller
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 7, 1, -1, true},    // 14 units: any depth
+      {"4k3/8/8/8/8/8/8/Q3K3 w - -", -5000, -4999, 6, 1, -1, true},     // 9 units: below depth 7
+      {"4k3/8/8/8/8/8/8/Q3K3 w - -", -5000, -4999, 7, 1, -1, false},
+      {"4k3/8/8/8/8/8/PPPPPPPP/4K3 w - -", -5000, -4999, 3, 1, -1, false},   // pawns only
+      {"4k3/8/8/8/8/8/4r3/Q3K2R w - -", -5000, -4999, 3, 1, -1, false},      // in check
+      // An upper bound below beta with draft depth - R - 1 forbids it, one
+      // ply shallower does not; neither is deep enough to end the node.
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 5, 1, 5 - R - 1, false},
+      {"4k3/8/8/8/8/8/8/Q3K2R w - -", -5000, -4999, 5, 1, 5 - R - 2, true},
+  };
+  for (const Case& c : cases) {
+    ResetHashTables();
+    BlockPtr block = NewBlock();
+    const int side = SetUpFen(block.get(), c.fen);
+    PrepareRoot(block.get(), side);
+    current_iteration = c.depth;
+    if (c.veto_draft >= 0) StoreTransTable(block.get(), 1, c.veto_draft, side, kBoundUpper, -6000, 0);
+    const int v = SearchNode(block.get(), c.alpha, c.beta, side, c.depth, 1, c.do_null);
+    EXPECT_GE(v, c.beta) << c.fen << " depth " << c.depth;
+    const TransEntry* entry = nullptr;
+    const u64 key = TransKey(block.get(), side);
+    for (const TransEntry& e : trans_table[u32(key) & trans_mask].entries)
+      if ((e.data_word.load() ^ e.check_word.load()) == key) entry = &e;
+    ASSERT_NE(entry, nullptr) << c.fen;
+    const u64 data = entry->data_word.load();
+    EXPECT_EQ(TransBound(data), kBoundLower) << c.fen;
+    EXPECT_EQ(TransDraft(data), c.depth) << c.fen;
+    EXPECT_EQ(TransMove(data) == 0, c.null_tried) << c.fen << " depth " << c.depth << " veto " << c.veto_draft;
+  }
+}
+
+// A table hit deep enough ends the node: a lower bound with beta, an upper
+// bound with alpha, an exact entry with its value and the line ended there.
+TEST(NodeSearch, TableHitsEndTheNodeWithTheBoundOrTheValue) {
+  HashTablesForTest tables;
+  struct Case {
+    int bound, draft, value;
+    int expected;
+    int source;   // of the line at ply 0, -1: no line recorded
+  };
+  const Case cases[] = {
+      {kBoundLower, 4, 300, 100, -1},   // beta, not the stored value
+      {kBoundUpper, 4, -300, 0, -1},    // alpha, not the stored value
+      {kBoundExact, 4, 42, 42, 1},
+      {kBoundExact, kTablebaseDraft, 55, 55, 2},
+      {kBoundExact, 4, 500, 500, -1},   // at or above beta: no line
+  };
+  for (const Case& c : cases) {
+    ResetHashTables();
+    BlockPtr block = NewBlock();
+    const int side = SetUpFen(block.get(), "4k3/8/8/8/8/8/4P3/4K3 w - -");
+    PrepareRoot(block.get(), side);
+    current_iteration = 6;
+    block->ply_path[0].source = 9;
+    block->ply_path[0].pathl = 7;
+    StoreTransTable(block.get(), 1, c.draft, side, c.bound, c.value, 0);
+    const u64 nodes = block->node_count;
+    EXPECT_EQ(SearchNode(block.get(), 0, 100, side, 4, 1, 1), c.expected) << c.bound << " " << c.value;
+    EXPECT_EQ(block->node_count, nodes) << "nothing is searched";
+    if (c.source < 0) {
+      EXPECT_EQ(block->ply_path[0].source, 9);
+      continue;
+    }
+    EXPECT_EQ(block->ply_path[0].source, c.source);
+    EXPECT_EQ(block->ply_path[0].pathl, 0);
+    EXPECT_EQ(block->ply_path[0].found_at_depth, 6);
+  }
+}
+
 TEST(NodeSearch, FailLowStoresTheFirstMoveSearched) {
   HashTablesForTest tables;
   BlockPtr block = NewBlock();

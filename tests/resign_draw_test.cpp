@@ -10,6 +10,7 @@
 #include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/pgn_tags.h"
+#include "interface/messages.h"
 #include "interface/resign_draw.h"
 #include "position/board.h"
 #include "position/tables.h"
@@ -49,6 +50,7 @@ class ResignDrawTest : public ::testing::Test {
     moves_since_book = 10;
     side_to_move = program_colour = root_side = kWhite;
     protocol_mode = 0;
+    verbosity_mask = kDefaultVerbosity;
     game_over = 0;
     game_result_value = 0;
     alarm_bell = 0;

@@ -86,6 +86,19 @@ TEST_F(SearchInputTest, PonderingStopsForAnIdleCommandAndKeepsTheRest) {
   EXPECT_EQ(NextWaiting(), "mn 7");
 }
 
+TEST_F(SearchInputTest, LineThatStoppedTheSearchIsNotOverwritten) {
+  // The search may poll again on its way out; what came after the
+  // stopping line waits for the game loop.
+  search_active = 1;
+  Pending("new\nsd 5\n");
+  Handle();
+  EXPECT_EQ(pending_input_state, kLineWaitsInInputLine);
+  EXPECT_EQ(Handle(), "");
+  EXPECT_STREQ(input_line, "new");
+  EXPECT_EQ(NextWaiting(), "sd 5");
+  new_game_pending = 0;
+}
+
 TEST_F(SearchInputTest, MoveNowStopsOnlyTheProgramsOwnSearch) {
   ponder_active = 1;
   Pending("?\n");

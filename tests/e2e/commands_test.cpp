@@ -46,6 +46,41 @@ long long CountAfter(const std::string& out, const std::string& prefix) {
   return -1;
 }
 
+TEST(TypedWords, EachSelectsTheFirstFittingCommand) {
+  // What the real program does with a typed word: a command shows by what
+  // it prints; a word that selects nothing is tried as a move. Commands
+  // still to be built only have to be taken as commands.
+  struct Case {
+    const char* line;
+    const char* printed;  // "": only that it is not tried as a move
+    bool is_command;
+  };
+  const Case cases[] = {
+      {"ha", "pondering enabled.\n", true},   // "hard" comes before "hash"
+      {"hashp 1M", "", true},
+      {"reada x", "", true},
+      {"xx create yy", "", true},              // any first word, second word "create"
+      {"e", "pondering disabled.\n", true},   // "easy"
+      {"st 5", "search time set to 5.00.\n", true},
+      {"sta", "Illegal move: sta\n", false},  // "st" must be typed whole
+      {"ed", "Illegal move: ed\n", false},    // not "edit"
+      {"?", "", true},
+      {"??", "Illegal move", false},
+  };
+  for (const Case& c : cases) {
+    const auto run = e2e::RunBatch({c.line, "quit"});
+    const std::string out = e2e::WithoutPrompts(run.out);
+    EXPECT_EQ(run.status, 0) << c.line;
+    EXPECT_THAT(out, HasSubstr(c.printed)) << c.line;
+    EXPECT_EQ(out.find("Illegal move") != std::string::npos, !c.is_command) << c.line << "\n" << out;
+  }
+
+  // 'whit' is the second "white" test: after "black" it gives white the
+  // move back, as the prompt shows.
+  const auto run = e2e::RunBatch({"black", "whit", "quit"});
+  EXPECT_THAT(run.out, HasSubstr("White(1): Black(1): White(1): "));
+}
+
 TEST(PerftCommand, PublishedCountsAfterSetboardAndBareFenLines) {
   struct Case {
     const char* setup;  // "" keeps the start position
