@@ -23,22 +23,9 @@
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
+#include "tools/benchmark.h"
 
 namespace {
-
-struct BenchPosition {
-  const char* fen;
-  int depth;
-};
-
-constexpr BenchPosition kPositions[] = {
-    {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5 w - -", 15},
-    {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R w KQkq -", 15},
-    {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8 w - -", 18},
-    {"r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -", 15},
-    {"2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - -", 16},
-    {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1 b kq -", 15},
-};
 
 void* Aligned(size_t alignment, size_t bytes) {
   void* storage = std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
@@ -84,9 +71,10 @@ RunResult RunAllPositions(int threads, int adjustment) {
   RunResult result;
   thread_limit = threads;
   EndSurplusThreads();
-  for (const BenchPosition& p : kPositions) {
+  for (const BenchmarkPosition& p : benchmark_positions) {
+    const std::string fen = BenchmarkFen(p);
     SearchBlock* block = search_blocks[0];
-    const int side = testing_board::SetUpFen(block, p.fen);
+    const int side = testing_board::SetUpFen(block, fen.c_str());
     depth_limit = p.depth + adjustment < 1 ? 1 : p.depth + adjustment;
     ResetHashTables();
     previous_variation = VariationRecord{};
@@ -111,7 +99,7 @@ int main(int argc, char** argv) {
   if (counts.empty()) counts = {1, 2, 4, 8};
   PrepareEngine();
 
-  std::printf("depth adjustment %d, %d positions, fastest of %d runs\n", adjustment, int(std::size(kPositions)), runs);
+  std::printf("depth adjustment %d, %d positions, fastest of %d runs\n", adjustment, kBenchmarkPositionCount, runs);
   std::printf("threads        nodes      nps   time(s)   splits   nps gain   time gain\n");
   double base_nps = 0, base_seconds = 0;
   for (int threads : counts) {

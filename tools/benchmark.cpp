@@ -13,16 +13,7 @@
 #include "search/search.h"
 #include "search/tt.h"
 
-namespace {
-
-struct BenchmarkPosition {
-  const char* placement;
-  const char* side;
-  const char* castling;  // nullptr: the position is set up from two words
-  int depth;
-};
-
-const BenchmarkPosition benchmark_positions[] = {
+const BenchmarkPosition benchmark_positions[kBenchmarkPositionCount] = {
     {"3r1k2/4npp1/1ppr3p/p6P/P2PPPP1/1NR5/5K2/2R5", "w", nullptr, 15},
     {"rnbqkb1r/p3pppp/1p6/2ppP3/3N4/2P5/PPP1QPPP/R1B1KB1R", "w", "KQkq", 15},
     {"4b3/p3kp2/6p1/3pP2p/2pP1P2/4K1P1/P3N2P/8", "w", nullptr, 18},
@@ -31,7 +22,10 @@ const BenchmarkPosition benchmark_positions[] = {
     {"r1bqk2r/pp2bppp/2p5/3pP3/P2Q1P2/2N1B3/1PP3PP/R4RK1", "b", "kq", 15},
 };
 
-}  // namespace
+std::string BenchmarkFen(const BenchmarkPosition& position) {
+  return std::string(position.placement) + " " + position.side + " " +
+         (position.castling ? position.castling : "-") + " -";
+}
 
 void RunBenchmark(int depth_adjustment) {
   const int saved_move_time = fixed_move_time;
