@@ -8,6 +8,7 @@
 #include "position/tables.h"
 #include "position/zobrist.h"
 #include "search/move_picker.h"
+#include "search/move_rules.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -37,9 +38,6 @@ inline int MapTablebaseScore(const SearchBlock* block, int s, int wtm, int ply) 
   return v;
 }
 
-inline int PruneMargin(int depth) {
-  return prune_margin[std::clamp(depth, 0, kPruneMarginSlots - 1)];
-}
 
 // Nodes a worker takes from the shared countdown at once.
 constexpr int kWorkerCountdownSlice = 64;
@@ -178,9 +176,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
       bool pruned = false;
       if (phase == kPickRemaining && !in_check && !gives_check && !IsCaptureOrPromotion(move)) {
-        if (depth - 1 - lmr_reduction >= lmr_min_distance &&
-            (MovePiece(move) != kPawn ||
-             (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[!wtm][kPawn]) != 0)) {
+        if (LateMoveReducible(block, move, wtm, depth)) {
           e -= lmr_reduction;
           block->reduced_count++;
         }

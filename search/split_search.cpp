@@ -9,6 +9,7 @@
 #include "position/tables.h"
 #include "search/move_picker.h"
 #include "search/root.h"
+#include "search/move_rules.h"
 #include "search/search.h"
 #include "search/split_point.h"
 #include "search/threads.h"
@@ -19,7 +20,6 @@ inline bool KingAttacked(const SearchBlock* block, int side) {
   return SquareAttackedBy(block, block->position.king_location[side], !side);
 }
 
-inline int PruneMargin(int depth) { return prune_margin[std::clamp(depth, 0, kPruneMarginSlots - 1)]; }
 
 // The root entry of a move; under best_line_lock. Found by the move, as a
 // new best move reorders the list while the split runs.
@@ -85,9 +85,7 @@ int SearchSplitBlock(SearchBlock* block, int alpha, int beta, int /*value*/, int
       e = check_extension;
     }
     if (phase == kPickRemaining && !in_check && !gives_check && !IsCaptureOrPromotion(move)) {
-      if (depth - 1 - lmr_reduction >= lmr_min_distance &&
-          (MovePiece(move) != kPawn ||
-           (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[!wtm][kPawn]) != 0)) {
+      if (LateMoveReducible(block, move, wtm, depth)) {
         e -= lmr_reduction;
         block->reduced_count++;
       }
