@@ -12,9 +12,6 @@ using namespace movegen;
 
 namespace {
 
-constexpr Bitboard kRank1 = 0x00000000000000FFull;
-constexpr Bitboard kRank8 = 0xFF00000000000000ull;
-
 inline MoveWord* EmitPromotions(MoveWord* list, u32 move) {
   *list++ = move | (u32(kQueen) << 18);
   *list++ = move | (u32(kRook) << 18);

@@ -8,6 +8,12 @@
 
 namespace movegen {
 
+// Ranks the pawn generators test: the double-step start and promotion ranks.
+constexpr Bitboard kRank1 = 0x00000000000000FFull;
+constexpr Bitboard kRank2 = 0x000000000000FF00ull;
+constexpr Bitboard kRank7 = 0x00FF000000000000ull;
+constexpr Bitboard kRank8 = 0xFF00000000000000ull;
+
 // The next square of a set in the side's generation order: white from the
 // highest square down, black from the lowest up. The set must not be empty.
 template <int Side>

@@ -9,11 +9,6 @@ using namespace movegen;
 
 namespace {
 
-constexpr Bitboard kRank1 = 0x00000000000000FFull;
-constexpr Bitboard kRank2 = 0x000000000000FF00ull;
-constexpr Bitboard kRank7 = 0x00FF000000000000ull;
-constexpr Bitboard kRank8 = 0xFF00000000000000ull;
-
 template <int Side>
 MoveWord* CapturesFor(SearchBlock* block, int ply, MoveWord* list) {
   constexpr int Enemy = Side ^ 1;

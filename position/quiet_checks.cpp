@@ -8,9 +8,6 @@ using namespace movegen;
 
 namespace {
 
-constexpr Bitboard kRank1 = 0x00000000000000FFull;
-constexpr Bitboard kRank8 = 0xFF00000000000000ull;
-
 // The men among movable that are the first man on one of the rays from the
 // king and uncover an own slider behind them when they leave.
 inline Bitboard Discoverers(const Bitboard* const rays[4], int king, Bitboard occupied, Bitboard movable,
