@@ -156,7 +156,7 @@ int CommandName(SearchBlock* block) {
       EmitMessage(kShowGeneral, "playing a special player!\n");
       if (special_player_book[special][0]) UsePlayerStarterBook(special_player_book[special], name);
       if (special_player_personality[special][0]) {
-        std::snprintf(input_line, kInputLineSize, "personality load %s\n", special_player_personality[special]);
+        std::snprintf(input_line, kInputLineSize, "personality load %s", special_player_personality[special]);
         ExecuteCommand(block);
       }
     }

@@ -122,7 +122,7 @@ void RunAdaptiveHashSizing(SearchBlock* block) {
   u64 hash = u64(optimal);
   if (hash < adaptive_hash_min) hash = adaptive_hash_min;
   if (hash > adaptive_hash_max) hash = adaptive_hash_max;
-  std::snprintf(input_line, kInputLineSize, "hash=%llu\n", static_cast<unsigned long long>(hash));
+  std::snprintf(input_line, kInputLineSize, "hash=%llu", static_cast<unsigned long long>(hash));
   ExecuteCommand(block);
 
   // "adaptive" refuses bounds without a range between them; with none the
@@ -133,6 +133,6 @@ void RunAdaptiveHashSizing(SearchBlock* block) {
   const float pawn_range = float(i64(adaptive_pawn_hash_max) - i64(adaptive_pawn_hash_min));
   i64 pawn = i64(adaptive_pawn_hash_min) + i64(share * pawn_range);
   if (pawn < i64(adaptive_pawn_hash_min)) pawn = i64(adaptive_pawn_hash_min);
-  std::snprintf(input_line, kInputLineSize, "hashp=%lld\n", static_cast<long long>(pawn));
+  std::snprintf(input_line, kInputLineSize, "hashp=%lld", static_cast<long long>(pawn));
   ExecuteCommand(block);
 }
