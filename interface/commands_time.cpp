@@ -10,6 +10,7 @@
 #include "interface/format.h"
 #include "interface/messages.h"
 #include "interface/input.h"
+#include "interface/memory_settings.h"
 #include "interface/time_text.h"
 #include "position/move_text.h"
 #include "search/time_control.h"
@@ -40,7 +41,7 @@ void ShowPonderState() {
 
 }  // namespace
 
-int CommandLevel(SearchBlock*) {
+int CommandLevel(SearchBlock* block) {
   if (word_count < 4) return Usage("level <nmoves> <stime> <inc>");
   period_moves = Number(1);
   const char* base = command_words[2];
@@ -61,6 +62,7 @@ int CommandLevel(SearchBlock*) {
     EmitMessage(kShowGeneral, " game/%d seconds primary time control\n", period_time / 100);
   }
   if (clock_increment) EmitMessage(kShowGeneral, "increment %d seconds.\n", clock_increment / 100);
+  RunAdaptiveHashSizing(block);
   return kCommandDone;
 }
 

@@ -10,3 +10,8 @@ int kibitz_level;
 int server_channel;
 char server_channel_name[64];
 int draw_swindle_option = 1;
+
+const char* const opponent_list_names[kOpponentListCount] = {"AK", "B", "C", "GM", "IM", "SP"};
+char opponent_lists[kOpponentListCount][kOpponentListSlots][kOpponentNameSize];
+char special_player_book[kOpponentListSlots][kPlayerFileSize];
+char special_player_personality[kOpponentListSlots][kPlayerFileSize];
