@@ -13,6 +13,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "search/search_block.h"
 #include "interface/messages.h"
 #include "interface/personality.h"
 #include "position/board.h"
