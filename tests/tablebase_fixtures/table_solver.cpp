@@ -1,7 +1,6 @@
 #include "tests/tablebase_fixtures/table_solver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +99,7 @@ int TableNumber(const std::string& name) {
   return 0;
 }
 
-Material MakeMaterial(const std::string& name) {
+Material BuildMaterial(const std::string& name) {
   Material m;
   m.name = name;
   const std::vector<TbMan> men = MenOfName(name);
@@ -115,6 +114,16 @@ Material MakeMaterial(const std::string& name) {
   if (!m.table) Fail("no such table " + name);
   m.symmetric = (table_descriptors[m.table].table_flags & kTableSymmetric) != 0;
   return m;
+}
+
+// Materials are looked up far more often than built.
+const Material& MakeMaterial(const std::string& name) {
+  static std::map<std::string, Material> known;
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> hold(mutex);
+  auto found = known.find(name);
+  if (found == known.end()) found = known.emplace(name, BuildMaterial(name)).first;
+  return found->second;
 }
 
 // ---- Symmetries ----
@@ -715,8 +724,6 @@ struct Solver {
       n.ep = true;
       if (both_sides_pawns && PushedPawn(m, n) >= 0) Initialise(u64(id) * 2 + 1, ep[id]);
     }
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::getenv("TB_SOLVER_TIMES")) std::fprintf(stderr, "init done\n");
     for (int level = 0; level < int(std::max(losses.size(), wins.size())) + 1; ++level) {
       if (level < int(losses.size())) {
         for (size_t i = 0; i < losses[size_t(level)].size(); ++i) {
@@ -748,11 +755,6 @@ struct Solver {
     }
   }
 
-  int ValueOfX(const Node& n) {
-    NodeState& s = State(Key(m, n));
-    if (s.value == kIllegal || !s.stored) Fail("value of an illegal position asked in " + m.name);
-    return s.value == kUnknown ? 0 : s.value;
-  }
 };
 
 void WriteImages(const Material& m, Solver& solver, SolvedTable& out) {
@@ -796,17 +798,11 @@ const SolvedTable& SolveTable(const std::string& name) {
   std::lock_guard<std::recursive_mutex> hold(SolveMutex());
   auto found = Solved().find(name);
   if (found != Solved().end()) return found->second;
-  const Material m = MakeMaterial(name);
+  const Material& m = MakeMaterial(name);
   Solver solver(m);
-  auto t0 = std::chrono::steady_clock::now();
   solver.Run();
-  auto t1 = std::chrono::steady_clock::now();
   SolvedTable table;
   WriteImages(m, solver, table);
-  auto t2 = std::chrono::steady_clock::now();
-  if (std::getenv("TB_SOLVER_TIMES"))
-    std::fprintf(stderr, "%s: solve %.2fs write %.2fs\n", name.c_str(), std::chrono::duration<double>(t1 - t0).count(),
-                 std::chrono::duration<double>(t2 - t1).count());
   return Solved().emplace(name, std::move(table)).first->second;
 }
 
@@ -821,7 +817,7 @@ TbOutcome OutcomeOfByte(int byte) {
 std::vector<TbMan> TableMen(const std::string& name) { return MenOfName(name); }
 
 bool IsLegalTablePosition(const std::string& table, const TbPosition& position) {
-  const Material m = MakeMaterial(table);
+  const Material& m = MakeMaterial(table);
   if (int(position.squares.size()) != m.count) return false;
   Node n;
   for (int i = 0; i < m.count; ++i) n.sq[i] = position.squares[size_t(i)];
@@ -833,14 +829,39 @@ bool IsLegalTablePosition(const std::string& table, const TbPosition& position) 
   return pushed >= 0 && EpTarget(m, n, pushed) == position.ep_square;
 }
 
+void ForEachLegalPosition(const std::string& table, const std::function<void(const TbPosition&)>& visit) {
+  const Material& m = MakeMaterial(table);
+  TbPosition position;
+  position.squares.assign(size_t(m.count), 0);
+  u32 total = 1;
+  for (int i = 0; i < m.count; ++i) total *= 64;
+  for (u32 code = 0; code < total * 2; ++code) {
+    Node n;
+    n.stm = int(code & 1);
+    n.ep = false;
+    u32 rest = code >> 1;
+    for (int i = 0; i < m.count; ++i, rest /= 64) n.sq[i] = int(rest % 64);
+    if (!PlainLegal(m, n)) continue;
+    for (int i = 0; i < m.count; ++i) position.squares[size_t(i)] = n.sq[i];
+    position.side_to_move = n.stm;
+    position.ep_square = -1;
+    visit(position);
+    const int pushed = PushedPawn(m, n);
+    if (pushed >= 0) {
+      position.ep_square = EpTarget(m, n, pushed);
+      visit(position);
+    }
+  }
+}
+
 u64 EngineIndexOf(const std::string& table, const TbPosition& position) {
-  const Material m = MakeMaterial(table);
+  const Material& m = MakeMaterial(table);
   return IndexOf(m, position.squares.data(), position.side_to_move, position.ep_square, 0);
 }
 
 TbOutcome SolvedOutcome(const std::string& table, const TbPosition& position) {
   const SolvedTable& solved = SolveTable(table);
-  const Material m = MakeMaterial(table);
+  const Material& m = MakeMaterial(table);
   const u64 index = EngineIndexOf(table, position);
   return OutcomeOfByte(i8(solved.side_bytes[m.symmetric ? 0 : position.side_to_move][index]));
 }

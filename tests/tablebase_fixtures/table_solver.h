@@ -4,6 +4,7 @@
 // engine's own index functions.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ std::vector<TbMan> TableMen(const std::string& name);
 // first or last rank, the side not to move not in check, and an en
 // passant square that a double step just made possible.
 bool IsLegalTablePosition(const std::string& table, const TbPosition& position);
+
+// Calls visit(position) for every legal position of a table, both sides
+// to move, the en passant forms included.
+void ForEachLegalPosition(const std::string& table, const std::function<void(const TbPosition&)>& visit);
 
 // Engine index of a legal position for its side to move.
 u64 EngineIndexOf(const std::string& table, const TbPosition& position);
