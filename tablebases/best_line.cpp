@@ -1,8 +1,8 @@
 #include "tablebases/best_line.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "interface/engine_state.h"
 #include "interface/messages.h"
@@ -26,11 +26,12 @@ struct PlayedMove {
   u64 pawn_hash_key;
 };
 
-// Cuts at the first blank in columns 64-79 of what is left, else after 80
-// characters; a rest no longer than the line width is the last line.
-void PrintWrapped(const std::string& text) {
+}  // namespace
+
+std::vector<std::string> WrapTablebaseLine(const std::string& text, int width) {
+  std::vector<std::string> lines;
   size_t at = 0;
-  while (text.size() - at > size_t(output_wrap_width)) {
+  while (text.size() - at > size_t(width < 0 ? 0 : width)) {
     const size_t rest = text.size() - at;
     size_t cut = std::string::npos;
     for (size_t column = 64; column < 80 && column < rest; ++column) {
@@ -40,18 +41,17 @@ void PrintWrapped(const std::string& text) {
       }
     }
     if (cut == std::string::npos) {
-      std::printf("%s\n", text.substr(at, 80).c_str());
+      lines.push_back(text.substr(at, 80));
       at += std::min<size_t>(80, rest);
     } else {
-      std::printf("%s\n", text.substr(at, cut).c_str());
+      lines.push_back(text.substr(at, cut));
       at += cut + 1;
     }
-    if (at >= text.size()) return;
+    if (at >= text.size()) return lines;
   }
-  std::printf("%s\n", text.substr(at).c_str());
+  lines.push_back(text.substr(at));
+  return lines;
 }
-
-}  // namespace
 
 void ShowTablebaseLine(SearchBlock* block, int wtm) {
   if (!tb_enabled) return;
@@ -143,6 +143,6 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
   std::memcpy(block->repetition_keys, kept_keys, sizeof kept_keys);
   block->repetition_fill[0] = kept_fill[0];
   block->repetition_fill[1] = kept_fill[1];
-  PrintWrapped(text);
+  for (const std::string& line : WrapTablebaseLine(text, output_wrap_width)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
