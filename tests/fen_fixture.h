@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "position/fen.h"
 #include "search/search_block.h"
 #include "tests/fen_board.h"

@@ -5,6 +5,7 @@
 
 #include "interface/engine_state.h"
 #include "interface/game_loop.h"
+#include "interface/game_state.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search_block.h"

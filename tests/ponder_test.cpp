@@ -17,6 +17,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/ponder.h"
