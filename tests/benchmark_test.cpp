@@ -28,14 +28,11 @@ class Benchmark : public ::testing::Test {
   void SetUp() override {
     BuildTablesOnce();
     AllocateCommandWords();
-    saved_block_ = search_blocks[0];
-    search_blocks[0] = block_.get();
     batch_mode = 1;
     thread_limit = 0;
     StartFreshGame(1);  // a new game restores the settings as they are
   }
   void TearDown() override {
-    search_blocks[0] = saved_block_;
     batch_mode = 0;
     verbosity_mask = kDefaultVerbosity;
     fixed_move_time = depth_limit = 0;
@@ -44,7 +41,7 @@ class Benchmark : public ::testing::Test {
 
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_;
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
 };
 
 TEST_F(Benchmark, RestoresSettingsAndStartsANewGame) {

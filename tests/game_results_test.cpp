@@ -22,13 +22,11 @@ namespace {
 class GameResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_root_ = search_blocks[0];
     block_ = testing_board::NewBlock();
-    search_blocks[0] = block_.get();
+    game_block_.Use(block_.get());
     Defaults();
   }
   void TearDown() override {
-    search_blocks[0] = saved_root_;
     Defaults();
   }
   static void Defaults() {
@@ -78,7 +76,7 @@ class GameResultsTest : public ::testing::Test {
   }
 
   testing_board::BlockPtr block_;
-  SearchBlock* saved_root_ = nullptr;
+  testing_board::GameBlockScope game_block_;
 };
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
