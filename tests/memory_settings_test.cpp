@@ -13,9 +13,10 @@
 #include "interface/aligned_alloc.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/memory_settings.h"
 #include "interface/messages.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
 
