@@ -7,6 +7,7 @@
 #include "book/book_file.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
 

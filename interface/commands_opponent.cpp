@@ -10,10 +10,12 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
+#include "interface/resign_draw_settings.h"
+#include "interface/startup.h"
 #include "search/threads.h"
 
 namespace {

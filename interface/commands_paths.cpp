@@ -5,9 +5,9 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/messages.h"
+#include "interface/startup.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include "evaluation/terms.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
-#include "search/search_block.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/personality.h"
+#include "interface/startup.h"
 #include "position/board.h"
+#include "search/search_block.h"
 
 int personality_load_depth;
 int personality_file_exit;

@@ -7,6 +7,7 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/game_state.h"
 #include "interface/opponent_settings.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "evaluation/pawn_entry.h"
 #include "interface/aligned_alloc.h"
-#include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/messages.h"
 #include "search/time_control.h"

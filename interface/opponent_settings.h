@@ -1,18 +1,15 @@
 // Settings about the opponent, the book choice and chess-server play, and
-// the lists of known opponents that the "name" command consults.
+// the lists of known opponents that the "name" command consults. The few
+// settings that the search and the book read are in game_state.h.
 #pragma once
 
 extern int engine_elo, opponent_elo;
-extern int draw_bias_setting;
-extern int opponent_is_engine;
 extern float book_learn_factor, book_frequency_factor, book_score_factor;
 extern int book_shortlist_size;
-extern int learning_enabled;
 extern int kibitz_level;
 extern int server_channel;
 constexpr int kChannelNameLength = 31;
 extern char server_channel_name[64];
-extern int draw_swindle_option;
 
 // The opponent lists, in the order the "list" command names them. Names
 // are kept as typed; "name" compares them with the opponent's name in

@@ -130,6 +130,12 @@ inline u64 NodesOfBlock(SearchBlock* block) {
 // 64t+1 .. 64t+64 are the split blocks of thread t.
 extern SearchBlock* search_blocks[kSearchBlockCount];
 
+// Mobility cache key no occupancy produces; every evaluation mobility slot holding it misses.
+constexpr u64 kInvalidMobilityKey = ~u64(0);
+// Invalidates the block's mobility caches. Every new block and every
+// position set-up needs it.
+void ResetMobilityCaches(SearchBlock* block);
+
 // Builds a block in freshly allocated storage: all zero but for the
 // mobility cache keys, which start with a value no occupancy produces, so
 // that every block, whichever group it belongs to, starts alike.

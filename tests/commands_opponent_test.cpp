@@ -16,10 +16,12 @@
 #include "evaluation/weights.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
+#include "interface/resign_draw_settings.h"
+#include "interface/startup.h"
 #include "search/threads.h"
 
 namespace {
@@ -72,8 +74,23 @@ class OpponentCommands : public ::testing::Test {
     bad_trade_bonus = saved_bad_trade_;
     SetPathSetting(book_dir, saved_book_dir_);
     verbosity_mask = saved_verbosity_;
+    // The defaults, for the tests that follow.
     tournament_play = opponent_is_engine = 0;
     thread_limit = 0;
+    book_shortlist_size = 5;
+    kibitz_level = 0;
+    resign_threshold = 9;
+    resign_moves = draw_offer_moves = 5;
+    resign_count = 0;
+    draw_accept_enabled = 1;
+    time_usage_pct = 0;
+    learning_enabled = 1;
+    draw_bias_setting = 1;
+    book_learn_factor = book_frequency_factor = 1.0f;
+    book_score_factor = 0.1f;
+    server_channel = 0;
+    server_channel_name[0] = 0;
+    draw_swindle_option = 1;
     EXPECT_EQ(chdir(saved_cwd_.c_str()), 0);
     std::system(("rm -rf " + dir_).c_str());
   }

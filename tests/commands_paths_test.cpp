@@ -5,7 +5,7 @@
 #include <string>
 
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/startup.h"
 #include "interface/game_history.h"
 #include "interface/messages.h"
 

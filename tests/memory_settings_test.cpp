@@ -11,17 +11,20 @@
 #include <string>
 
 #include "interface/aligned_alloc.h"
+#include "book/book_select.h"
+#include "book/learning.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/memory_settings.h"
 #include "interface/messages.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
 
 namespace {
 
-std::string RunLine(const std::string& line) {
+[[maybe_unused]] std::string RunLine(const std::string& line) {
   std::snprintf(input_line, kInputLineSize, "%s", line.c_str());
   testing::internal::CaptureStdout();
   ExecuteCommand(nullptr);
@@ -74,6 +77,7 @@ TEST(SizeWords, FormattedInUnits) {
   for (const Case& c : cases) EXPECT_STREQ(FormatSizeUnits(c.count, c.binary), c.text) << c.count;
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Runs in a child process: limits the address space, makes a resize
 // fail and checks that the next one works. Exits with 0 when it did.
 [[noreturn]] void FailAndRecoverUnderAMemoryLimit() {
@@ -113,6 +117,7 @@ TEST(SizeWords, FormattedInUnits) {
   std::fprintf(stderr, "recovered\n");
   std::exit(0);
 }
+#endif
 
 // Small tables from the aligned allocator in place of the engine's,
 // released and restored afterwards.
@@ -283,6 +288,13 @@ TEST_F(HashCommands, LevelSizesBothTablesForTheTimeOfAMove) {
   SetupStartPosition(block.get());
   const int saved_root_side = root_side;
   root_side = kWhite;
+  // What else the time of a move depends on, as in a fresh game.
+  operator_allowance = fixed_move_time = time_usage_pct = timebook_factor = 0;
+  tournament_play = 0;
+  opponent_is_engine = 1;   // no reduction for being behind on the clock
+  game_move_number = 1;
+  moves_since_book = 0;
+  book_search_active = 0;
   struct Case {
     const char* adaptive;
     i32 trans_entries, pawn_entries;
@@ -314,6 +326,7 @@ TEST_F(HashCommands, LevelSizesBothTablesForTheTimeOfAMove) {
   EXPECT_NE(out.find("hash table memory =    4M bytes.\n"), std::string::npos) << out;
   EXPECT_NE(out.find("pawn hash table memory =    4M bytes.\n"), std::string::npos) << out;
   root_side = saved_root_side;
+  opponent_is_engine = 0;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "evaluation/terms.h"
 #include "evaluation/weights.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/board.h"
 #include "tests/fen_board.h"
