@@ -57,7 +57,7 @@ inline bool TimeCheckDue(const SearchBlock* block) {
 }  // namespace
 
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
-  // Time and input.
+  // 1. Time and input: a stop unwinds every thread.
   if (TimeCheckDue(block)) {
     time_check_countdown.store(time_check_interval, std::memory_order_relaxed);
     if (ShouldStopInTree(block)) {
@@ -69,6 +69,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   }
   const u64 nodes_at_entry = block->node_count;
 
+  // 2. Too deep, or drawn by rule (repetition, fifty moves).
   if (ply > 63) return beta;
 
   if (IsDrawByRule(block, ply, wtm)) {
@@ -77,6 +78,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     return v;
   }
 
+  // 3. The transposition table: a cutoff, an exact value, or no null move.
   {
     int value = alpha;
     switch (ProbeTransTable(block, ply, depth, wtm, &value, beta)) {
@@ -98,6 +100,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 4. The tablebases, after a capture or near the root.
   const PlyStatus& status = block->ply_status[ply];
   if (ply <= current_iteration && block->position.TotalAllPieces <= probe_men_limit &&
       status.castle_rights[0] + status.castle_rights[1] == 0 &&
@@ -120,7 +123,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   block->list_end[ply] = block->list_end[ply - 1];
   const int in_check = block->ply_in_check[ply];
 
-  // Null move.
+  // 5. Null move: a pass that still fails high cuts the node off.
   const int non_pawn = block->position.piece_tally[wtm][0];
   if (do_null && beta == alpha + 1 && depth > 1 && !in_check && non_pawn != 0 && (non_pawn > 9 || depth < 7)) {
     block->picked_phase[ply] = 0;
@@ -146,6 +149,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 6. The move loop: the first move with the full window, the later ones
+  // with a null window and a re-search when they beat alpha.
   int moves_searched = 0;
   block->next_status[ply].phase = kPickHashMove;
   int a = alpha;
@@ -228,8 +233,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       }
     }
 
-    // Offer the rest of this node to idle threads once it has shown it is
-    // worth sharing.
+    // 7. Offer the rest of this node to idle threads once it has shown it
+    // is worth sharing.
     if (idle_threads != 0 && moves_searched > 0 &&
         block->node_count - nodes_at_entry > u64(split_min_nodes.load(std::memory_order_relaxed))) {
       block->split_alpha = block->split_value = a;
@@ -255,6 +260,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 8. The result: mate or stalemate without a legal move, else the bound
+  // or exact value stored with its move.
   if (moves_searched == 0) {
     const int v = KingAttacked(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
     if (alpha <= v && v < beta) RecordLineEnd(block, ply, 0);
