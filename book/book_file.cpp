@@ -1,6 +1,7 @@
 #include "book/book_file.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "interface/engine_state.h"
 #include "interface/messages.h"
