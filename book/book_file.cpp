@@ -83,7 +83,14 @@ int ReadBookCluster(FILE* book, u64 position_key, long* offset) {
     return -1;
   }
   const long cluster_at = ReadInt32LE(word);
+  const int count = ReadBookClusterAt(book, cluster_at);
+  if (count > 0 || (count == 0 && cluster_at >= 1)) *offset = cluster_at;
+  return count;
+}
+
+int ReadBookClusterAt(FILE* book, long cluster_at) {
   if (cluster_at < 1) return 0;
+  unsigned char word[4];
   if (std::fseek(book, cluster_at, SEEK_SET) != 0 || std::fread(word, 1, 4, book) != 4) {
     EmitMessage(kAlwaysShow, "ERROR!  book file damaged (cluster at %ld unreadable), not used.\n", cluster_at);
     return -1;
@@ -98,7 +105,6 @@ int ReadBookCluster(FILE* book, u64 position_key, long* offset) {
     EmitMessage(kAlwaysShow, "ERROR!  book file damaged (cluster at %ld cut short), not used.\n", cluster_at);
     return -1;
   }
-  *offset = cluster_at;
   return count;
 }
 

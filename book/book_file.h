@@ -75,6 +75,8 @@ float ReadFloatLE(const unsigned char* bytes);
 // the cluster's file offset (0 when none). A short read or an impossible
 // count reports the book damaged and returns -1.
 int ReadBookCluster(FILE* book, u64 position_key, long* offset);
+// The same for the cluster at a known file offset (below 1: none).
+int ReadBookClusterAt(FILE* book, long offset);
 // The index of key in the first count records of cluster_read_buffer, or -1.
 int FindBookRecord(int count, u64 key);
 
