@@ -11,7 +11,8 @@
 #include "book/learning.h"
 #include "evaluation/evaluate.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "interface/format.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
@@ -255,7 +256,9 @@ MoveWord BookExpectedReply(SearchBlock* block, int side) {
 }
 
 int SelectBookMove(SearchBlock* block, int wtm, int root_list_ready) {
-  if (moves_since_book > 6) return 0;
+  // Without book.bin there is no book move: the root list is left to the
+  // search.
+  if (moves_since_book > 6 || !opening_book) return 0;
   if (!root_list_ready) PrepareRootMoves(wtm);
   const u64 root_key = block->position.hash_key;
 

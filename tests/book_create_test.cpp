@@ -16,6 +16,8 @@
 #include "fen_fixture.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
 #include "tests/book_fixture.h"

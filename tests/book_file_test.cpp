@@ -10,6 +10,8 @@
 
 #include "book/book_file.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "interface/opponent_settings.h"
 #include "tests/book_fixture.h"
 #include "tests/fen_board.h"

@@ -15,6 +15,8 @@
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"

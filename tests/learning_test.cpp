@@ -11,6 +11,7 @@
 #include "book/book_file.h"
 #include "book/book_select.h"
 #include "book/learning.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
 #include "search/search_block.h"
