@@ -155,6 +155,11 @@ void StartFreshGame(int save_only) {
                                resign_moves,        draw_offer_moves, learning_enabled, draw_accept_enabled};
     return;
   }
+  // The game that ends learns from the program's last search score.
+  if (learning_enabled && moves_since_book != 0) {
+    game_result_value = final_search_score;
+    WriteBookLearning();
+  }
   if (protocol_mode) {
     if (thread_limit > 1)
       std::printf("tellicsnoalias set 1 Tamrik v%s (%d cpus)\n", version_text, thread_limit);
@@ -163,7 +168,7 @@ void StartFreshGame(int save_only) {
   }
   game_over = 0;
   moves_since_book = 0;
-  book_line_length = 0;
+  ClearBookLine();
   game_result_value = 0;
   ponder_move = 0;
   final_search_score = 0;
