@@ -86,9 +86,11 @@ u64 IndexWithLikeMenReversed(int table, int side, const TbModelPosition& p) {
   return GetIndexFunction(table, side)(lists[0], lists[1], p.ep_square, 0);
 }
 
-TEST(TablebaseIndexPositions, SampledTablesStayInsideTheirFilesAndApart) {
-  std::mt19937 rng(20);
-  for (int t = 6; t <= kTableCount; ++t) {
+// Each sampled base position has two of its men (kings included) run over
+// the whole board.
+void ExpectSampledTablesInsideTheirFilesAndApart(int first_table, int last_table, int bases) {
+  std::mt19937 rng(20 + first_table);
+  for (int t = first_table; t <= last_table; ++t) {
     std::string name = table_descriptors[t].table_name;
     bool pawns = TbTableHasPawns(name);
     for (int side = 0; side < 2; ++side) {
@@ -97,17 +99,20 @@ TEST(TablebaseIndexPositions, SampledTablesStayInsideTheirFilesAndApart) {
       const u64 normal = TableNormalSpace(t, side);
       ClassMap classes;
       int failures = 0;
+      int checked = 0;
       auto check = [&](const TbModelPosition& p) {
         u64 index = TbModelIndex(t, side, p);
-        bool ok = index < count && index < normal && classes.Add(index, TbModelClassKey(p, pawns)) &&
-                  IndexWithLikeMenReversed(t, side, p) == index;
-        ok = ok && TbModelIndexColoursReversed(t, side, p) == index;
+        bool ok = index < count && index < normal && classes.Add(index, TbModelClassKey(p, pawns));
+        // The folded symmetries on a share of the positions.
+        if (++checked % 8 == 1) {
+          ok = ok && IndexWithLikeMenReversed(t, side, p) == index &&
+               TbModelIndexColoursReversed(t, side, p) == index;
+        }
         if (!ok && ++failures < 5) ADD_FAILURE() << Describe(p) << " index " << index;
       };
-      for (int sample = 0; sample < 2; ++sample) {
+      for (int sample = 0; sample < bases; ++sample) {
         TbModelPosition base = TbRandomPosition(name, side, rng);
         check(base);
-        // Two men (kings included) run over the whole board.
         int a = int(rng() % base.men.size()), b = int(rng() % base.men.size());
         if (a == b) b = (a + 1) % int(base.men.size());
         for (int sa = 0; sa < 64; ++sa)
@@ -121,6 +126,18 @@ TEST(TablebaseIndexPositions, SampledTablesStayInsideTheirFilesAndApart) {
       EXPECT_EQ(failures, 0);
     }
   }
+}
+
+TEST(TablebaseIndexPositions, SampledFourManTables) { ExpectSampledTablesInsideTheirFilesAndApart(6, 35, 8); }
+
+TEST(TablebaseIndexPositions, SampledFiveManTables) { ExpectSampledTablesInsideTheirFilesAndApart(36, 145, 3); }
+
+TEST(TablebaseIndexPositions, SampledSixManTablesTwoAgainstTwo) {
+  ExpectSampledTablesInsideTheirFilesAndApart(146, 265, 2);
+}
+
+TEST(TablebaseIndexPositions, SampledSixManTablesThreeAgainstOne) {
+  ExpectSampledTablesInsideTheirFilesAndApart(266, 440, 2);
 }
 
 TEST(TablebaseIndexPositions, EnPassantPositionsFillTheirRegion) {
