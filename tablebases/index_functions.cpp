@@ -171,7 +171,8 @@ u64 EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int
     value = value * Choose(44 - mover_extras, other_extras) +
             CombinationDigit(other_values, other_extras);
   }
-  if (mover_extras) value = value * Choose(44, mover_extras) + CombinationDigit(mover_values, mover_extras);
+  if (mover_extras)
+    value = value * Choose(44, mover_extras) + CombinationDigit(mover_values, mover_extras);
   return value * 14 + EpCaptureCode(capturer, ep_square);
 }
 
@@ -207,7 +208,8 @@ u64 ComputeShapeIndex(const TbIndexShape& sh, const TbSquareList& first, const T
   }
   for (int c = 0; c < sh.free_count; ++c) {
     const ManComponent& comp = sh.free[c];
-    digits[c] = comp.pawn ? ComponentDigit(comp, sq, pawn_set, pawns) : ComponentDigit(comp, sq, set, n);
+    digits[c] =
+        comp.pawn ? ComponentDigit(comp, sq, pawn_set, pawns) : ComponentDigit(comp, sq, set, n);
     for (int i = 0; i < comp.size; ++i) set[n++] = sq[comp.man[i]];
   }
   u64 index = group;
@@ -243,11 +245,21 @@ int NameMen(const char* men, int* kinds) {
   int n = 0;
   for (; *men && *men != 'k'; ++men) {
     switch (*men) {
-      case 'q': kinds[n++] = kQueen; break;
-      case 'r': kinds[n++] = kRook; break;
-      case 'b': kinds[n++] = kBishop; break;
-      case 'n': kinds[n++] = kKnight; break;
-      default: kinds[n++] = kPawn; break;
+      case 'q':
+        kinds[n++] = kQueen;
+        break;
+      case 'r':
+        kinds[n++] = kRook;
+        break;
+      case 'b':
+        kinds[n++] = kBishop;
+        break;
+      case 'n':
+        kinds[n++] = kKnight;
+        break;
+      default:
+        kinds[n++] = kPawn;
+        break;
     }
   }
   return n;
@@ -319,8 +331,8 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
 
   // Placement order and weight order of the components.
   const bool two_against_two = first_count == 2 && second_count == 2;
-  const bool pawn_against_three = first_count == 3 && second_count == 1 && side == 1 &&
-                                  second_kinds[0] == kPawn;
+  const bool pawn_against_three =
+      first_count == 3 && second_count == 1 && side == 1 && second_kinds[0] == kPawn;
   int place[kMaxParts], weigh[kMaxParts], np = 0, nw = 0;
   if (two_against_two && pawns) {
     // Ascending kind: pawns first, both in placement and in weight.
@@ -365,8 +377,10 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
     bool mover = sh.man_list[i] == side;
     if (sh.man_kind[i] == kPawn) {
       ++pawn_count;
-      if (mover) sh.mover_pawn[sh.mover_pawn_count++] = u8(i);
-      else sh.other_pawn[sh.other_pawn_count++] = u8(i);
+      if (mover)
+        sh.mover_pawn[sh.mover_pawn_count++] = u8(i);
+      else
+        sh.other_pawn[sh.other_pawn_count++] = u8(i);
     } else if (mover) {
       sh.ep_group_man[sh.ep_group_count] = u8(i);
       sh.ep_group_class[sh.ep_group_count++] = ClassOfKind(sh.man_kind[i]);
@@ -374,9 +388,10 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
       other_pieces[other_piece_count++] = u8(i);
     }
   }
-  sh.ep_group_total = sh.ep_group_count == 0
-                          ? u64(king_pair_count[kPawnScheme])
-                          : u64(FindGroupOffsets(kPawnScheme, sh.ep_group_class, sh.ep_group_count)->total);
+  sh.ep_group_total =
+      sh.ep_group_count == 0
+          ? u64(king_pair_count[kPawnScheme])
+          : u64(FindGroupOffsets(kPawnScheme, sh.ep_group_class, sh.ep_group_count)->total);
   sh.ep_free_count = u8(Components(sh, other_pieces, other_piece_count, sh.ep_free));
   u64 region = sh.ep_group_total;
   int ep_taken = 2 + sh.ep_group_count + pawn_count + 2;

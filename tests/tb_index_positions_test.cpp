@@ -128,9 +128,13 @@ void ExpectSampledTablesInsideTheirFilesAndApart(int first_table, int last_table
   }
 }
 
-TEST(TablebaseIndexPositions, SampledFourManTables) { ExpectSampledTablesInsideTheirFilesAndApart(6, 35, 8); }
+TEST(TablebaseIndexPositions, SampledFourManTables) {
+  ExpectSampledTablesInsideTheirFilesAndApart(6, 35, 8);
+}
 
-TEST(TablebaseIndexPositions, SampledFiveManTables) { ExpectSampledTablesInsideTheirFilesAndApart(36, 145, 3); }
+TEST(TablebaseIndexPositions, SampledFiveManTables) {
+  ExpectSampledTablesInsideTheirFilesAndApart(36, 145, 3);
+}
 
 TEST(TablebaseIndexPositions, SampledSixManTablesTwoAgainstTwo) {
   ExpectSampledTablesInsideTheirFilesAndApart(146, 265, 2);
@@ -162,7 +166,8 @@ TEST(TablebaseIndexPositions, EnPassantPositionsFillTheirRegion) {
         u64 index = TbModelIndex(t, side, p);
         TbModelPosition plain = p;
         plain.ep_square = kNoEpSquare;
-        bool ok = index >= normal && index < count && classes.Add(index, TbModelClassKey(p, true)) &&
+        bool ok = index >= normal && index < count &&
+                  classes.Add(index, TbModelClassKey(p, true)) &&
                   IndexWithLikeMenReversed(t, side, p) == index &&
                   TbModelIndexColoursReversed(t, side, p) == index &&
                   TbModelIndex(t, side, plain) < normal;
@@ -182,7 +187,8 @@ TEST(TablebaseIndexPositions, EnPassantPositionsFillTheirRegion) {
             for (const TbMan& o : p.men) {
               origin_free &= o.square != origin;
               if (o.kind == kPawn && o.list == side && RankOf(o.square) == RankOf(pushed) &&
-                  (FileOf(o.square) - FileOf(pushed) == 1 || FileOf(pushed) - FileOf(o.square) == 1))
+                  (FileOf(o.square) - FileOf(pushed) == 1 ||
+                   FileOf(pushed) - FileOf(o.square) == 1))
                 keeps_capture = true;
             }
             bool pushed_there = false;

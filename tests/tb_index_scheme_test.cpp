@@ -24,7 +24,8 @@ TEST(TablebaseIndexScheme, KingPairTablesNumberEveryPairOnce) {
   }
   EXPECT_EQ(pawn_king_pairs[TbSquare("e1")][TbSquare("e8")], kNoKingPair);  // king on the e-file
   EXPECT_EQ(pawnless_king_pairs[TbSquare("b2")][TbSquare("c1")], kNoKingPair);  // kings touch
-  EXPECT_EQ(pawnless_king_pairs[TbSquare("c3")][TbSquare("a8")], kNoKingPair);  // above the diagonal
+  EXPECT_EQ(pawnless_king_pairs[TbSquare("c3")][TbSquare("a8")],
+            kNoKingPair);  // above the diagonal
   EXPECT_NE(pawnless_king_pairs[TbSquare("c3")][TbSquare("h1")], kNoKingPair);
 }
 
@@ -55,7 +56,8 @@ TEST(TablebaseIndexScheme, WorkedPairsAndOffsets) {
     int pair = KingPairs(c.scheme)[TbSquare(c.king)][TbSquare(c.reference)];
     EXPECT_EQ(pair, c.pair);
     if (c.offset < 0) continue;
-    const GroupOffsetTable* table = FindGroupOffsets(c.scheme, c.classes.data(), int(c.classes.size()));
+    const GroupOffsetTable* table =
+        FindGroupOffsets(c.scheme, c.classes.data(), int(c.classes.size()));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->offsets[pair], c.offset);
   }
@@ -67,32 +69,69 @@ TEST(TablebaseIndexScheme, GroupTotals) {
     i32 pawn_total;      // 1806 pairs
     i32 pawnless_total;  // 462 pairs, 0 where the scheme has no such group
   } cases[] = {
-      {{0}, 84012, 0}, {{0, 0}, 1912372, 0}, {{0, 0, 0}, 28388716, 0},
-      {{1}, 81664, 0}, {{2}, 102748, 26282}, {{3}, 106500, 27243}, {{4}, 105684, 27036},
-      {{5}, 100212, 25635}, {{1, 1}, 1806671, 0}, {{2, 1}, 4648581, 0}, {{2, 2}, 2874826, 735304},
-      {{3, 1}, 4817128, 0}, {{3, 2}, 6062284, 1550621}, {{3, 3}, 3087990, 789885},
-      {{4, 1}, 4779624, 0}, {{4, 2}, 6014436, 1538479}, {{4, 3}, 6233400, 1594560},
-      {{4, 4}, 3039726, 777639}, {{5, 1}, 4533584, 0}, {{5, 2}, 5706344, 1459616},
-      {{5, 3}, 5912880, 1512507}, {{5, 4}, 5866128, 1500642}, {{5, 5}, 2732826, 699072},
-      {{2, 2, 2}, 52729628, 13486227}, {{3, 2, 2}, 169710844, 43406296},
-      {{3, 3, 2}, 175872900, 44983620}, {{3, 3, 3}, 58683360, 15010230},
-      {{4, 2, 2}, 168331696, 43056199}, {{4, 3, 2}, 354930000, 90787360},
-      {{4, 3, 3}, 180774540, 46242090}, {{4, 4, 2}, 173042664, 44265261},
-      {{4, 4, 3}, 179323020, 45873720}, {{4, 4, 4}, 57280104, 14654106},
-      {{5, 2, 2}, 159803328, 40873647}, {{5, 3, 2}, 336876476, 86166719},
-      {{5, 3, 3}, 171545220, 43879680}, {{5, 4, 2}, 334134732, 85470663},
-      {{5, 4, 3}, 346191120, 88558020}, {{5, 4, 4}, 168779772, 43177698},
-      {{5, 5, 2}, 155755768, 39840787}, {{5, 5, 3}, 161341500, 41270973},
-      {{5, 5, 4}, 160025364, 40936806}, {{5, 5, 5}, 48822000, 12489057},
-      {{1, 1, 1}, 26061704, 0}, {{2, 1, 1}, 102898651, 0}, {{2, 2, 1}, 130135501, 0},
-      {{3, 1, 1}, 106602156, 0}, {{3, 2, 1}, 274352986, 0}, {{3, 3, 1}, 139715040, 0},
-      {{4, 1, 1}, 105758668, 0}, {{4, 2, 1}, 272153675, 0}, {{4, 3, 1}, 281991360, 0},
-      {{4, 4, 1}, 137496696, 0}, {{5, 1, 1}, 100347222, 0}, {{5, 2, 1}, 258294639, 0},
-      {{5, 3, 1}, 267576632, 0}, {{5, 4, 1}, 265427688, 0}, {{5, 5, 1}, 123694264, 0},
+      {{0}, 84012, 0},
+      {{0, 0}, 1912372, 0},
+      {{0, 0, 0}, 28388716, 0},
+      {{1}, 81664, 0},
+      {{2}, 102748, 26282},
+      {{3}, 106500, 27243},
+      {{4}, 105684, 27036},
+      {{5}, 100212, 25635},
+      {{1, 1}, 1806671, 0},
+      {{2, 1}, 4648581, 0},
+      {{2, 2}, 2874826, 735304},
+      {{3, 1}, 4817128, 0},
+      {{3, 2}, 6062284, 1550621},
+      {{3, 3}, 3087990, 789885},
+      {{4, 1}, 4779624, 0},
+      {{4, 2}, 6014436, 1538479},
+      {{4, 3}, 6233400, 1594560},
+      {{4, 4}, 3039726, 777639},
+      {{5, 1}, 4533584, 0},
+      {{5, 2}, 5706344, 1459616},
+      {{5, 3}, 5912880, 1512507},
+      {{5, 4}, 5866128, 1500642},
+      {{5, 5}, 2732826, 699072},
+      {{2, 2, 2}, 52729628, 13486227},
+      {{3, 2, 2}, 169710844, 43406296},
+      {{3, 3, 2}, 175872900, 44983620},
+      {{3, 3, 3}, 58683360, 15010230},
+      {{4, 2, 2}, 168331696, 43056199},
+      {{4, 3, 2}, 354930000, 90787360},
+      {{4, 3, 3}, 180774540, 46242090},
+      {{4, 4, 2}, 173042664, 44265261},
+      {{4, 4, 3}, 179323020, 45873720},
+      {{4, 4, 4}, 57280104, 14654106},
+      {{5, 2, 2}, 159803328, 40873647},
+      {{5, 3, 2}, 336876476, 86166719},
+      {{5, 3, 3}, 171545220, 43879680},
+      {{5, 4, 2}, 334134732, 85470663},
+      {{5, 4, 3}, 346191120, 88558020},
+      {{5, 4, 4}, 168779772, 43177698},
+      {{5, 5, 2}, 155755768, 39840787},
+      {{5, 5, 3}, 161341500, 41270973},
+      {{5, 5, 4}, 160025364, 40936806},
+      {{5, 5, 5}, 48822000, 12489057},
+      {{1, 1, 1}, 26061704, 0},
+      {{2, 1, 1}, 102898651, 0},
+      {{2, 2, 1}, 130135501, 0},
+      {{3, 1, 1}, 106602156, 0},
+      {{3, 2, 1}, 274352986, 0},
+      {{3, 3, 1}, 139715040, 0},
+      {{4, 1, 1}, 105758668, 0},
+      {{4, 2, 1}, 272153675, 0},
+      {{4, 3, 1}, 281991360, 0},
+      {{4, 4, 1}, 137496696, 0},
+      {{5, 1, 1}, 100347222, 0},
+      {{5, 2, 1}, 258294639, 0},
+      {{5, 3, 1}, 267576632, 0},
+      {{5, 4, 1}, 265427688, 0},
+      {{5, 5, 1}, 123694264, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.classes));
-    const GroupOffsetTable* pawn = FindGroupOffsets(kPawnScheme, c.classes.data(), int(c.classes.size()));
+    const GroupOffsetTable* pawn =
+        FindGroupOffsets(kPawnScheme, c.classes.data(), int(c.classes.size()));
     ASSERT_NE(pawn, nullptr);
     EXPECT_EQ(pawn->total, c.pawn_total);
     const GroupOffsetTable* pawnless =
@@ -115,7 +154,8 @@ bool AllowedFor(int cls, int king, int reference, int square) {
 // The ranks of a pair's placements are exactly its block: offset up to the
 // next pair's offset (or the total), each once. Unlike men sharing a square
 // have ranks of their own, which no legal position uses.
-void ExpectRanksFillBlocks(int scheme, std::vector<int> classes, int pairs_to_try, std::mt19937& rng) {
+void ExpectRanksFillBlocks(int scheme, std::vector<int> classes, int pairs_to_try,
+                           std::mt19937& rng) {
   SCOPED_TRACE(std::to_string(scheme) + " " + ::testing::PrintToString(classes));
   const GroupOffsetTable* table = FindGroupOffsets(scheme, classes.data(), int(classes.size()));
   ASSERT_NE(table, nullptr);
@@ -176,7 +216,9 @@ TEST(TablebaseIndexScheme, GroupRanksFillTheirBlocks) {
 // Off the diagonal a position and its mirror image in the a1-h8 diagonal
 // share an index; with both kings on the diagonal they do not.
 TEST(TablebaseIndexScheme, PawnlessFoldStopsWithBothKingsOnTheDiagonal) {
-  auto index = [](const char* first, const char* second) { return TbIndex("krk", 0, first, second); };
+  auto index = [](const char* first, const char* second) {
+    return TbIndex("krk", 0, first, second);
+  };
   EXPECT_NE(index("Kb2 Rc1", "Ke5"), index("Kb2 Ra3", "Ke5"));
   EXPECT_EQ(index("Kb2 Rc1", "Kf4"), index("Kb2 Ra3", "Kd6"));
   EXPECT_EQ(index("Kb1 Rc5", "Kf4"), index("Ka2 Re3", "Kd6"));
@@ -216,12 +258,15 @@ TEST(TablebaseIndexScheme, EnPassantRegionsFollowTheSharedCodes) {
         int capturer = c.side == 0 ? first_pawns[0] : second_pawns[0];
         EXPECT_EQ(offset, u64(pair) * 14 + EpCaptureCode(capturer, e));
       } else if (name == "kppkp" && c.side == 0) {
-        EXPECT_EQ(offset, u64(pair) * 616 + ComputeEpPairIndex1(first_pawns[1], first_pawns[0], second_pawns[0], e));
+        EXPECT_EQ(offset, u64(pair) * 616 + ComputeEpPairIndex1(first_pawns[1], first_pawns[0],
+                                                                second_pawns[0], e));
       } else if (name == "kppkp") {
-        int low = std::min(first_pawns[0], first_pawns[1]), high = std::max(first_pawns[0], first_pawns[1]);
+        int low = std::min(first_pawns[0], first_pawns[1]),
+            high = std::max(first_pawns[0], first_pawns[1]);
         EXPECT_EQ(offset, u64(pair) * 616 + ComputeEpPairIndex2(low, high, second_pawns[0], e));
       } else if (c.side == 0) {
-        EXPECT_EQ(offset % 616, ComputeEpPairIndex3(first_pawns[0], second_pawns[1], second_pawns[0], e));
+        EXPECT_EQ(offset % 616,
+                  ComputeEpPairIndex3(first_pawns[0], second_pawns[1], second_pawns[0], e));
       } else {
         EXPECT_EQ(offset % 616, ComputeEpPairIndex4(-1, second_pawns[1], second_pawns[0], e));
         EXPECT_EQ(offset / 616 / 57, u64(pair));

@@ -47,7 +47,11 @@ inline TbModelPosition TbMaterial(const std::string& name) {
       p.men.push_back({list, kKing, -1});
       continue;
     }
-    int kind = c == 'q' ? kQueen : c == 'r' ? kRook : c == 'b' ? kBishop : c == 'n' ? kKnight : kPawn;
+    int kind = c == 'q'   ? kQueen
+               : c == 'r' ? kRook
+               : c == 'b' ? kBishop
+               : c == 'n' ? kKnight
+                          : kPawn;
     p.men.push_back({list, kind, -1});
   }
   return p;
@@ -101,8 +105,10 @@ inline TbSquareList TbModelList(const TbModelPosition& p, int list, int flip = 0
   int used[7] = {};
   for (const TbMan& m : p.men) {
     if (m.list != list) continue;
-    if (m.kind == kKing) l.square[kTbKingSlot] = m.square ^ flip;
-    else l.square[TbKindSlot(m.kind) + used[m.kind]++] = m.square ^ flip;
+    if (m.kind == kKing)
+      l.square[kTbKingSlot] = m.square ^ flip;
+    else
+      l.square[TbKindSlot(m.kind) + used[m.kind]++] = m.square ^ flip;
   }
   return l;
 }
