@@ -155,6 +155,12 @@ const GroupOffsetTable* FindGroupOffsets(int scheme, const int* classes, int cou
 
 u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, const int* classes,
                      int count, int reference) {
+  return ComputeGroupRankIn(FindGroupOffsets(scheme, classes, count), scheme, flipped, king,
+                            squares, classes, count, reference);
+}
+
+u32 ComputeGroupRankIn(const GroupOffsetTable* table, int scheme, int flipped, int king,
+                       const int* squares, const int* classes, int count, int reference) {
   int flip = flipped ? 56 : 0;
   king ^= flip;
   reference ^= flip;
@@ -198,7 +204,6 @@ u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, cons
     u64 radix = Choose(int(CorrectedCount(cls[start[p]], king, reference)), size[p]);
     value = value * radix + digit;
   }
-  const GroupOffsetTable* table = FindGroupOffsets(scheme, classes, count);
   return u32(table->offsets[pair] + value);
 }
 

@@ -223,3 +223,16 @@ TEST(TablebaseIndexPositions, TablesWithoutCapturesIgnoreTheEnPassantArgument) {
 }
 
 }  // namespace
+
+namespace {
+
+// An en passant square with no pawn of the side to move beside the pushed
+// pawn allows no capture: the position keeps its ordinary index.
+TEST(TablebaseIndexPositions, EnPassantSquareWithoutACapturerKeepsTheOrdinaryIndex) {
+  EXPECT_EQ(TbIndex("knpkp", 0, "Kb1 Nc3 Pa5", "Kh8 Pd5", "d6"),
+            TbIndex("knpkp", 0, "Kb1 Nc3 Pa5", "Kh8 Pd5"));
+  EXPECT_EQ(TbIndex("kppkpp", 1, "Kg1 Pd4 Pa2", "Kb8 Ph4 Pa6", "d3"),
+            TbIndex("kppkpp", 1, "Kg1 Pd4 Pa2", "Kb8 Ph4 Pa6"));
+}
+
+}  // namespace
