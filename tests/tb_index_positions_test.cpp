@@ -222,10 +222,6 @@ TEST(TablebaseIndexPositions, TablesWithoutCapturesIgnoreTheEnPassantArgument) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // An en passant square with no pawn of the side to move beside the pushed
 // pawn allows no capture: the position keeps its ordinary index.
 TEST(TablebaseIndexPositions, EnPassantSquareWithoutACapturerKeepsTheOrdinaryIndex) {
