@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
+#include "interface/startup.h"
 
 FILE* opening_book;
 FILE* starter_book;
@@ -28,23 +28,23 @@ void OpenBookFiles() {
   if (!opening_book) {
     opening_book = std::fopen(name, "rb");
     if (opening_book) {
-      EmitMessage(128, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
-      EmitMessage(128, "learning is disabled\n");
+      EmitMessage(kShowGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
+      EmitMessage(kShowGeneral, "learning is disabled\n");
       learning_enabled = 0;
     } else {
-      EmitMessage(128, "unable to open book file [%s/book.bin].\n", book_dir);
-      EmitMessage(128, "book is disabled\n");
+      EmitMessage(kShowGeneral, "unable to open book file [%s/book.bin].\n", book_dir);
+      EmitMessage(kShowGeneral, "book is disabled\n");
     }
   }
   std::snprintf(name, sizeof(name), "%s/books.bin", book_dir);
   normal_starter_book = std::fopen(name, "rb");
   starter_book = normal_starter_book;
-  if (!normal_starter_book) EmitMessage(128, "unable to open book file [%s/books.bin].\n", book_dir);
+  if (!normal_starter_book) EmitMessage(kShowGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
   std::snprintf(name, sizeof(name), "%s/bookc.bin", book_dir);
   computer_starter_book = std::fopen(name, "rb");
-  if (computer_starter_book) EmitMessage(128, "found computer opening book file [%s/bookc.bin].\n", book_dir);
+  if (computer_starter_book) EmitMessage(kShowGeneral, "found computer opening book file [%s/bookc.bin].\n", book_dir);
   if (opening_book && ReadBookVersion(opening_book) <= kMajorVersion - 1) {
-    EmitMessage(4095, "\nERROR!  book.bin not made by version 23.0 or later\n");
+    EmitMessage(kAlwaysShow, "\nERROR!  book.bin not made by version 23.0 or later\n");
     std::fclose(opening_book);
     opening_book = nullptr;
   }

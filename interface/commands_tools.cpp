@@ -7,12 +7,13 @@
 #include "interface/analysis.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "tools/benchmark.h"
 #include "tools/perft.h"
+#include "search/search_block.h"
 
 namespace {
 
