@@ -48,7 +48,9 @@ bool InitTableDescriptors() {
     ++next;
   });
   auto flag = [](const char* text, int bit) {
-    ForEachName(text, [&](const char* name) { table_descriptors[TableNumberOfName(name)].table_flags |= bit; });
+    ForEachName(text, [&](const char* name) {
+      table_descriptors[TableNumberOfName(name)].table_flags |= bit;
+    });
   };
   flag(symmetric_tables_text, kTableSymmetric);
   flag(wide_entry_tables_text, kTableWideEntries);
@@ -109,9 +111,10 @@ TrieWord* BuildMaterialTrieNode(int bound, int levels_below) {
   TrieWord* node = static_cast<TrieWord*>(TbAllocOrExit(sizeof(TrieWord) * size_t(bound + 2)));
   node[0] = bound;
   for (int j = 0; j <= bound; ++j)
-    node[1 + j] = levels_below > 0
-                      ? reinterpret_cast<TrieWord>(BuildMaterialTrieNode(bound - j, levels_below - 1))
-                      : 0;
+    node[1 + j] =
+        levels_below > 0
+            ? reinterpret_cast<TrieWord>(BuildMaterialTrieNode(bound - j, levels_below - 1))
+            : 0;
   return node;
 }
 
@@ -119,7 +122,8 @@ void BuildMaterialTrie() {
   if (material_trie_root) return;
   TrieWord* root = static_cast<TrieWord*>(TbAllocOrExit(sizeof(TrieWord) * 6));
   root[0] = 4;
-  for (int j = 0; j <= 4; ++j) root[1 + j] = reinterpret_cast<TrieWord>(BuildMaterialTrieNode(4 - j, 8));
+  for (int j = 0; j <= 4; ++j)
+    root[1 + j] = reinterpret_cast<TrieWord>(BuildMaterialTrieNode(4 - j, 8));
   material_trie_root = root;
 }
 
@@ -132,11 +136,21 @@ int CountNamePieces(const char* men, int counts[5]) {
   int n = 0;
   for (; men[n] && men[n] != 'k'; ++n) {
     switch (men[n]) {
-      case 'n': ++counts[kKnight - 1]; break;
-      case 'b': ++counts[kBishop - 1]; break;
-      case 'r': ++counts[kRook - 1]; break;
-      case 'q': ++counts[kQueen - 1]; break;
-      default: ++counts[kPawn - 1]; break;
+      case 'n':
+        ++counts[kKnight - 1];
+        break;
+      case 'b':
+        ++counts[kBishop - 1];
+        break;
+      case 'r':
+        ++counts[kRook - 1];
+        break;
+      case 'q':
+        ++counts[kQueen - 1];
+        break;
+      default:
+        ++counts[kPawn - 1];
+        break;
     }
   }
   return n;
@@ -158,7 +172,8 @@ int FindTableByPieceTypes(const int* first_kinds, const int* second_kinds, int f
   for (int i = 0; i < first_count; ++i)
     if (first_kinds[i] >= kPawn && first_kinds[i] <= kQueen) ++counts.count[first_kinds[i] - 1];
   for (int i = 0; i < second_count; ++i)
-    if (second_kinds[i] >= kPawn && second_kinds[i] <= kQueen) ++counts.count[5 + second_kinds[i] - 1];
+    if (second_kinds[i] >= kPawn && second_kinds[i] <= kQueen)
+      ++counts.count[5 + second_kinds[i] - 1];
   return LookupMaterialTable(counts);
 }
 
@@ -194,4 +209,6 @@ int TableSideAvailable(int table, int side) {
   return 0;
 }
 
-TablebaseIndexFn GetIndexFunction(int table, int side) { return table_descriptors[table].index_fn[side]; }
+TablebaseIndexFn GetIndexFunction(int table, int side) {
+  return table_descriptors[table].index_fn[side];
+}

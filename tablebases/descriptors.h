@@ -16,9 +16,9 @@ constexpr int kTableCount = 440;
 constexpr int kMaxTableParts = 18;
 
 // Descriptor flags.
-constexpr int kTableSymmetric = 1;  // one file (side 0's) serves both sides to move
+constexpr int kTableSymmetric = 1;    // one file (side 0's) serves both sides to move
 constexpr int kTableWideEntries = 2;  // 16-bit entries, low byte first
-constexpr int kTableSplit = 4;  // each side stored as parts of 2^31 bytes
+constexpr int kTableSplit = 4;        // each side stored as parts of 2^31 bytes
 
 struct TableDescriptor {
   i32 table_id;

@@ -33,6 +33,7 @@ struct TbIndexShape {
   int group_class[3];
   u8 flipped;
   u8 group_pawns;
+  const GroupOffsetTable* group_table;
   u64 group_total;
 
   // Free men: components in placement order, and their order of weight.
@@ -47,6 +48,7 @@ struct TbIndexShape {
   u8 ep_group_count;
   u8 ep_group_man[2];
   int ep_group_class[2];
+  const GroupOffsetTable* ep_group_table;
   u64 ep_group_total;
   u8 ep_free_count;
   ManComponent ep_free[2];
@@ -87,15 +89,15 @@ u64 ComponentDigit(const ManComponent& c, const int* sq, const int* set, int set
   return CombinationDigit(values, c.size);
 }
 
-int Normalise(const TbIndexShape& sh, int* sq, int& mover_king, int& other_king, int& ep_square,
-              int colours_inverted) {
+void Normalise(const TbIndexShape& sh, int* sq, int& mover_king, int& other_king, int& ep_square,
+               int colours_inverted) {
   if (sh.scheme == kPawnScheme) {
     int m = file_mirror_mask[mover_king] ^ rank_flip_mask[colours_inverted ? 1 : 0];
     for (int i = 0; i < sh.man_count; ++i) sq[i] ^= m;
     mover_king ^= m;
     other_king ^= m;
     if (ep_square != kNoEpSquare) ep_square ^= m;
-    return 0;
+    return;
   }
   int m = octant_mirror_mask[mover_king];
   for (int i = 0; i < sh.man_count; ++i) sq[i] ^= m;
@@ -106,10 +108,13 @@ int Normalise(const TbIndexShape& sh, int* sq, int& mover_king, int& other_king,
     mover_king = diagonal_transpose[mover_king];
     other_king = diagonal_transpose[other_king];
   }
-  return 0;
 }
 
-u64 EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int ep_square) {
+// Offset in the en passant region, or false when no pawn of the side to move
+// stands beside the pushed pawn (the position then has no capture and is
+// indexed like any other).
+bool EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int ep_square,
+              u64& offset) {
   int pushed = sh.side == 0 ? ep_square - 8 : ep_square + 8;
   int origin = sh.side == 0 ? ep_square + 8 : ep_square - 8;
 
@@ -120,7 +125,7 @@ u64 EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int
                   (FileOf(s) - FileOf(pushed) == 1 || FileOf(pushed) - FileOf(s) == 1);
     if (beside && (capturer < 0 || s < capturer)) capturer = s, capturer_man = sh.mover_pawn[i];
   }
-  if (capturer < 0) return 0;  // no capture possible: never asked
+  if (capturer < 0) return false;
 
   u64 value;
   if (sh.ep_group_count == 0) {
@@ -128,8 +133,8 @@ u64 EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int
   } else {
     int squares[2];
     for (int i = 0; i < sh.ep_group_count; ++i) squares[i] = sq[sh.ep_group_man[i]];
-    value = ComputeGroupRank(kPawnScheme, 0, king, squares, sh.ep_group_class, sh.ep_group_count,
-                             reference);
+    value = ComputeGroupRankIn(sh.ep_group_table, kPawnScheme, 0, king, squares, sh.ep_group_class,
+                               sh.ep_group_count, reference);
   }
 
   // The other side's pieces: every square but theirs is taken, and the two
@@ -171,8 +176,10 @@ u64 EpOffset(const TbIndexShape& sh, const int* sq, int king, int reference, int
     value = value * Choose(44 - mover_extras, other_extras) +
             CombinationDigit(other_values, other_extras);
   }
-  if (mover_extras) value = value * Choose(44, mover_extras) + CombinationDigit(mover_values, mover_extras);
-  return value * 14 + EpCaptureCode(capturer, ep_square);
+  if (mover_extras)
+    value = value * Choose(44, mover_extras) + CombinationDigit(mover_values, mover_extras);
+  offset = value * 14 + EpCaptureCode(capturer, ep_square);
+  return true;
 }
 
 u64 ComputeShapeIndex(const TbIndexShape& sh, const TbSquareList& first, const TbSquareList& second,
@@ -184,13 +191,15 @@ u64 ComputeShapeIndex(const TbIndexShape& sh, const TbSquareList& first, const T
   int reference = lists[sh.side ^ 1]->square[kTbKingSlot];
   Normalise(sh, sq, king, reference, ep_square, colours_inverted);
 
-  if (sh.has_ep && ep_square != kNoEpSquare)
-    return sh.normal_space + EpOffset(sh, sq, king, reference, ep_square);
+  u64 ep_offset;
+  if (sh.has_ep && ep_square != kNoEpSquare &&
+      EpOffset(sh, sq, king, reference, ep_square, ep_offset))
+    return sh.normal_space + ep_offset;
 
   int group_squares[3];
   for (int i = 0; i < sh.group_count; ++i) group_squares[i] = sq[sh.group_man[i]];
-  u64 group = ComputeGroupRank(sh.scheme, sh.flipped, king, group_squares, sh.group_class,
-                               sh.group_count, reference);
+  u64 group = ComputeGroupRankIn(sh.group_table, sh.scheme, sh.flipped, king, group_squares,
+                                 sh.group_class, sh.group_count, reference);
 
   // Place the free men: pawns count only the group's pawns below them,
   // pieces every man placed before them.
@@ -207,7 +216,8 @@ u64 ComputeShapeIndex(const TbIndexShape& sh, const TbSquareList& first, const T
   }
   for (int c = 0; c < sh.free_count; ++c) {
     const ManComponent& comp = sh.free[c];
-    digits[c] = comp.pawn ? ComponentDigit(comp, sq, pawn_set, pawns) : ComponentDigit(comp, sq, set, n);
+    digits[c] =
+        comp.pawn ? ComponentDigit(comp, sq, pawn_set, pawns) : ComponentDigit(comp, sq, set, n);
     for (int i = 0; i < comp.size; ++i) set[n++] = sq[comp.man[i]];
   }
   u64 index = group;
@@ -243,11 +253,21 @@ int NameMen(const char* men, int* kinds) {
   int n = 0;
   for (; *men && *men != 'k'; ++men) {
     switch (*men) {
-      case 'q': kinds[n++] = kQueen; break;
-      case 'r': kinds[n++] = kRook; break;
-      case 'b': kinds[n++] = kBishop; break;
-      case 'n': kinds[n++] = kKnight; break;
-      default: kinds[n++] = kPawn; break;
+      case 'q':
+        kinds[n++] = kQueen;
+        break;
+      case 'r':
+        kinds[n++] = kRook;
+        break;
+      case 'b':
+        kinds[n++] = kBishop;
+        break;
+      case 'n':
+        kinds[n++] = kKnight;
+        break;
+      default:
+        kinds[n++] = kPawn;
+        break;
     }
   }
   return n;
@@ -306,7 +326,8 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
   if (sh.group_count == 0) {
     sh.group_total = u64(king_pair_count[sh.scheme]);
   } else {
-    sh.group_total = u64(FindGroupOffsets(sh.scheme, sh.group_class, sh.group_count)->total);
+    sh.group_table = FindGroupOffsets(sh.scheme, sh.group_class, sh.group_count);
+    sh.group_total = u64(sh.group_table->total);
   }
 
   // Free men of the other side, one component per kind, by descending kind.
@@ -319,8 +340,8 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
 
   // Placement order and weight order of the components.
   const bool two_against_two = first_count == 2 && second_count == 2;
-  const bool pawn_against_three = first_count == 3 && second_count == 1 && side == 1 &&
-                                  second_kinds[0] == kPawn;
+  const bool pawn_against_three =
+      first_count == 3 && second_count == 1 && side == 1 && second_kinds[0] == kPawn;
   int place[kMaxParts], weigh[kMaxParts], np = 0, nw = 0;
   if (two_against_two && pawns) {
     // Ascending kind: pawns first, both in placement and in weight.
@@ -365,8 +386,10 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
     bool mover = sh.man_list[i] == side;
     if (sh.man_kind[i] == kPawn) {
       ++pawn_count;
-      if (mover) sh.mover_pawn[sh.mover_pawn_count++] = u8(i);
-      else sh.other_pawn[sh.other_pawn_count++] = u8(i);
+      if (mover)
+        sh.mover_pawn[sh.mover_pawn_count++] = u8(i);
+      else
+        sh.other_pawn[sh.other_pawn_count++] = u8(i);
     } else if (mover) {
       sh.ep_group_man[sh.ep_group_count] = u8(i);
       sh.ep_group_class[sh.ep_group_count++] = ClassOfKind(sh.man_kind[i]);
@@ -374,9 +397,12 @@ void BuildSide(TbIndexShape& sh, int side, const int* first_kinds, int first_cou
       other_pieces[other_piece_count++] = u8(i);
     }
   }
-  sh.ep_group_total = sh.ep_group_count == 0
-                          ? u64(king_pair_count[kPawnScheme])
-                          : u64(FindGroupOffsets(kPawnScheme, sh.ep_group_class, sh.ep_group_count)->total);
+  if (sh.ep_group_count == 0) {
+    sh.ep_group_total = u64(king_pair_count[kPawnScheme]);
+  } else {
+    sh.ep_group_table = FindGroupOffsets(kPawnScheme, sh.ep_group_class, sh.ep_group_count);
+    sh.ep_group_total = u64(sh.ep_group_table->total);
+  }
   sh.ep_free_count = u8(Components(sh, other_pieces, other_piece_count, sh.ep_free));
   u64 region = sh.ep_group_total;
   int ep_taken = 2 + sh.ep_group_count + pawn_count + 2;

@@ -138,8 +138,8 @@ bool Beside(int a, int b) { return RankOf(a) == RankOf(b) && Abs(FileOf(a) - Fil
 // Capture code plus 14 times the extra pawn's rank over the squares the
 // four e.p. squares leave free.
 u32 EpCode(int capturer, int pushed, int ep_square, int origin, int extra) {
-  int rank = extra - 8 - (capturer < extra) - (pushed < extra) - (ep_square < extra) -
-             (origin < extra);
+  int rank =
+      extra - 8 - (capturer < extra) - (pushed < extra) - (ep_square < extra) - (origin < extra);
   return EpCaptureCode(capturer, ep_square) + 14 * u32(rank);
 }
 
@@ -155,6 +155,12 @@ const GroupOffsetTable* FindGroupOffsets(int scheme, const int* classes, int cou
 
 u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, const int* classes,
                      int count, int reference) {
+  return ComputeGroupRankIn(FindGroupOffsets(scheme, classes, count), scheme, flipped, king,
+                            squares, classes, count, reference);
+}
+
+u32 ComputeGroupRankIn(const GroupOffsetTable* table, int scheme, int flipped, int king,
+                       const int* squares, const int* classes, int count, int reference) {
   int flip = flipped ? 56 : 0;
   king ^= flip;
   reference ^= flip;
@@ -168,8 +174,8 @@ u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, cons
     rank[i] = int(CorrectedRank(classes[i], king, reference, squares[i] ^ flip));
   }
   for (int i = 1; i < count; ++i)
-    for (int j = i; j > 0 && (cls[j] > cls[j - 1] || (cls[j] == cls[j - 1] && rank[j] < rank[j - 1]));
-         --j) {
+    for (int j = i;
+         j > 0 && (cls[j] > cls[j - 1] || (cls[j] == cls[j - 1] && rank[j] < rank[j - 1])); --j) {
       std::swap(cls[j], cls[j - 1]);
       std::swap(rank[j], rank[j - 1]);
     }
@@ -198,7 +204,6 @@ u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, cons
     u64 radix = Choose(int(CorrectedCount(cls[start[p]], king, reference)), size[p]);
     value = value * radix + digit;
   }
-  const GroupOffsetTable* table = FindGroupOffsets(scheme, classes, count);
   return u32(table->offsets[pair] + value);
 }
 

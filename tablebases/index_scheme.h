@@ -95,6 +95,10 @@ constexpr u64 Choose(int n, int k) {
 // in descending class.
 u32 ComputeGroupRank(int scheme, int flipped, int king, const int* squares, const int* classes,
                      int count, int reference);
+// The same with the group's offset table already looked up (null for an
+// empty group).
+u32 ComputeGroupRankIn(const GroupOffsetTable* table, int scheme, int flipped, int king,
+                       const int* squares, const int* classes, int count, int reference);
 
 // En passant codes (0-615) of positions with three pawns, from normalised
 // squares with the first-named side moving up; see the index functions.

@@ -46,7 +46,8 @@ constinit const TbSquareTable off_diagonal =
 constinit const TbSquareTable file_ge_rank =
     SquareTable([](int s) { return FileOf(s) >= RankOf(s) ? 1 : 0; });
 
-constinit const KingPairTable pawn_king_pairs = PairTable([](int k, int) { return FileOf(k) <= 3; });
+constinit const KingPairTable pawn_king_pairs =
+    PairTable([](int k, int) { return FileOf(k) <= 3; });
 // With the moving king on the a1-d4 diagonal only the other king's lower
 // half (file >= rank) is kept.
 constinit const KingPairTable pawnless_king_pairs = PairTable([](int k, int r) {

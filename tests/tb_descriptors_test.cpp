@@ -385,6 +385,70 @@ TEST(TablebaseDescriptors, ListedSpacesAndCountsAndNoOtherShortSides) {
     }
 }
 
+// Normal space and en passant region of the tables with pawns on both
+// sides, from the products the tables' layouts are given by.
+TEST(TablebaseDescriptors, EnPassantRegionsFollowTheNormalSpace) {
+  struct Region {
+    const char* table;
+    int side;
+    u64 normal;
+    u64 region;
+  } regions[] = {
+      {"kpkp", 0, 3838208ull, 25284ull},
+      {"kpkp", 1, 3838208ull, 25284ull},
+      {"kppkp", 0, 83106866ull, 1112496ull},
+      {"kppkp", 1, 88278784ull, 1112496ull},
+      {"knpkp", 0, 218483307ull, 1438472ull},
+      {"knpkp", 1, 230292480ull, 1466472ull},
+      {"kbpkp", 0, 226405016ull, 1491000ull},
+      {"kbpkp", 1, 230292480ull, 1466472ull},
+      {"krpkp", 0, 224642328ull, 1479576ull},
+      {"krpkp", 1, 230292480ull, 1466472ull},
+      {"kqpkp", 0, 213078448ull, 1402968ull},
+      {"kqpkp", 1, 230292480ull, 1466472ull},
+      {"knpkpp", 0, 5025116061ull, 63292768ull},
+      {"knpkpp", 1, 4903305094ull, 63412272ull},
+      {"knpknp", 0, 12890515113ull, 81992904ull},
+      {"kppkpp", 0, 1869904485ull, 47837328ull},
+      {"kpppkp", 0, 1172776680ull, 23918664ull},
+      {"kpppkp", 1, 1324181760ull, 23918664ull},
+      {"knppkp", 0, 4733337946ull, 63292768ull},
+      {"knppkp", 1, 5208448256ull, 63412272ull},
+      {"knnpkp", 0, 6116368547ull, 40247564ull},
+      {"knnpkp", 1, 6793628160ull, 41794452ull},
+      {"kbppkp", 0, 4903699176ull, 65604000ull},
+      {"kbppkp", 1, 5208448256ull, 63412272ull},
+      {"kbnpkp", 0, 12894590342ull, 84871976ull},
+      {"kbnpkp", 1, 13587256320ull, 83588904ull},
+      {"kbbpkp", 0, 6566606880ull, 43231860ull},
+      {"kbbpkp", 1, 6793628160ull, 41794452ull},
+      {"krppkp", 0, 4864898728ull, 65101344ull},
+      {"krppkp", 1, 5208448256ull, 63412272ull},
+      {"krnpkp", 0, 12791222725ull, 84202104ull},
+      {"krnpkp", 1, 13587256320ull, 83588904ull},
+      {"krbpkp", 0, 13253593920ull, 87267600ull},
+      {"krbpkp", 1, 13587256320ull, 83588904ull},
+      {"krrpkp", 0, 6462344712ull, 42556164ull},
+      {"krrpkp", 1, 6793628160ull, 41794452ull},
+      {"kqppkp", 0, 4615972212ull, 61730592ull},
+      {"kqppkp", 1, 5208448256ull, 63412272ull},
+      {"kqnpkp", 0, 12139848033ull, 79888816ull},
+      {"kqnpkp", 1, 13587256320ull, 83588904ull},
+      {"kqbpkp", 0, 12576101704ull, 82780320ull},
+      {"kqbpkp", 1, 13587256320ull, 83588904ull},
+      {"kqrpkp", 0, 12475101336ull, 82125792ull},
+      {"kqrpkp", 1, 13587256320ull, 83588904ull},
+      {"kqqpkp", 0, 5813630408ull, 38259564ull},
+      {"kqqpkp", 1, 6793628160ull, 41794452ull},
+  };
+  for (const Region& r : regions) {
+    SCOPED_TRACE(std::string(r.table) + " side " + std::to_string(r.side));
+    int t = TbTableNumber(r.table);
+    EXPECT_EQ(TableNormalSpace(t, r.side), r.normal);
+    EXPECT_EQ(TableIndexSpace(t, r.side) - TableNormalSpace(t, r.side), r.region);
+  }
+}
+
 TEST(TablebaseDescriptors, NumberRangesHoldTheirFamilies) {
   struct Range {
     int first, last, first_men, second_men;

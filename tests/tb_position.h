@@ -18,8 +18,10 @@ inline TbSquareList TbList(const char* men) {
     const char* kinds = "PNBRQK";
     int kind = int(std::strchr(kinds, p[0]) - kinds) + 1;
     int square = (p[2] - '1') * 8 + (p[1] - 'a');
-    if (kind == kKing) list.square[kTbKingSlot] = square;
-    else list.square[TbKindSlot(kind) + used[kind]++] = square;
+    if (kind == kKing)
+      list.square[kTbKingSlot] = square;
+    else
+      list.square[TbKindSlot(kind) + used[kind]++] = square;
     p += 3;
   }
   return list;
