@@ -5,9 +5,10 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/memory_settings.h"
 #include "interface/messages.h"
+#include "interface/startup.h"
 #include "interface/tablebase_settings.h"
 #include "tablebases/best_line.h"
 #include "tablebases/block_cache.h"

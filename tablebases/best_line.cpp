@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
 #include "position/attacks.h"

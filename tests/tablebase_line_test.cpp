@@ -5,7 +5,7 @@
 #include <string>
 
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/tablebase_settings.h"
 #include "search/search_block.h"
