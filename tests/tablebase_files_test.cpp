@@ -186,20 +186,21 @@ TEST_F(TablebaseFiles, LengthMismatchEndsTheProcess) {
 }
 
 TEST_F(TablebaseFiles, CacheSizes) {
-  std::vector<u8> buffer(1048576);
+  // The fixture's buffer: the cache still points into it at tear-down.
+  UseCache(1048576);
   struct Case {
     size_t bytes;
     int result, blocks;
   } cases[] = {{1048576, 1, 126}, {8260, 1, 1}, {8259, 1, 0}, {32, 1, 0}, {31, 0, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(SetBlockCacheMemory(buffer.data(), c.bytes), c.result) << c.bytes;
+    EXPECT_EQ(SetBlockCacheMemory(cache_.data(), c.bytes), c.result) << c.bytes;
     EXPECT_EQ(tb_cache_block_count, c.blocks) << c.bytes;
   }
   // No blocks: every read misses.
   SetUpTablebases(FixtureDirectory({"kqk"}, false).c_str());
-  SetBlockCacheMemory(buffer.data(), 8259);
+  SetBlockCacheMemory(cache_.data(), 8259);
   EXPECT_EQ(ReadTableScore(Table("kqk"), 0, 100), kTbNoValue);
-  SetBlockCacheMemory(buffer.data(), 8260);
+  SetBlockCacheMemory(cache_.data(), 8260);
   EXPECT_NE(ReadTableScore(Table("kqk"), 0, 100), kTbNoValue);
 }
 
