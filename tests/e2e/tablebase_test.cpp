@@ -73,4 +73,17 @@ TEST(TablebaseSearch, MateIsAnnouncedAndPlayedOut) {
   }
 }
 
+// A drawn root with more material: the search leaves the tables alone
+// and plays on for a swindle.
+TEST(TablebaseSearch, DrawnRootAheadInMaterialTriesForASwindle) {
+  const std::string dir = MakeTables("kbk", false);
+  auto run = e2e::RunBatch({"ponder off", "sd 4", "tbpath " + dir, "egtb", "setboard 8/8/8/4k3/8/8/8/2B1K3 w - - 0 1",
+                            "go", "quit"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("Drawn at root, trying for swindle.\n"));
+  // Without the tables there is no such line.
+  auto plain = e2e::RunBatch({"ponder off", "sd 4", "setboard 8/8/8/4k3/8/8/8/2B1K3 w - - 0 1", "go", "quit"});
+  EXPECT_THAT(plain.out, Not(HasSubstr("swindle")));
+}
+
 }  // namespace

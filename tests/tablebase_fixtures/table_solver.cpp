@@ -816,19 +816,6 @@ TbOutcome OutcomeOfByte(int byte) {
 
 std::vector<TbMan> TableMen(const std::string& name) { return MenOfName(name); }
 
-bool IsLegalTablePosition(const std::string& table, const TbPosition& position) {
-  const Material& m = MakeMaterial(table);
-  if (int(position.squares.size()) != m.count) return false;
-  Node n;
-  for (int i = 0; i < m.count; ++i) n.sq[i] = position.squares[size_t(i)];
-  n.stm = position.side_to_move;
-  n.ep = position.ep_square >= 0;
-  if (!PlainLegal(m, n)) return false;
-  if (!n.ep) return true;
-  const int pushed = PushedPawn(m, n);
-  return pushed >= 0 && EpTarget(m, n, pushed) == position.ep_square;
-}
-
 void ForEachLegalPosition(const std::string& table, const std::function<void(const TbPosition&)>& visit) {
   const Material& m = MakeMaterial(table);
   TbPosition position;

@@ -53,13 +53,10 @@ struct TbMan {
 };
 std::vector<TbMan> TableMen(const std::string& name);
 
-// 1 when the position is legal: no two men on a square, no pawn on the
-// first or last rank, the side not to move not in check, and an en
-// passant square that a double step just made possible.
-bool IsLegalTablePosition(const std::string& table, const TbPosition& position);
-
 // Calls visit(position) for every legal position of a table, both sides
-// to move, the en passant forms included.
+// to move, the en passant forms included: men apart, pawns off the end
+// ranks, the side not to move not in check, and an en passant square only
+// where a double step has just made a capture possible.
 void ForEachLegalPosition(const std::string& table, const std::function<void(const TbPosition&)>& visit);
 
 // Engine index of a legal position for its side to move.
