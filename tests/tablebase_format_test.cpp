@@ -361,4 +361,33 @@ TEST(TablebaseHeaderDeathTest, FaultsEndTheProcess) {
   }
 }
 
+// Block sizes that add up past what a signed 32-bit offset holds: 270000
+// blocks of 8192 bytes, in a header that is otherwise sound.
+TEST(TablebaseHeaderDeathTest, SizesPastTwoGigabytesAreBroken) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const u32 blocks = 270000;
+  std::vector<u8> header(tb_compressed_banner, tb_compressed_banner + 64);
+  const size_t directory = ((size_t(blocks) + 25) * 13 + 7) / 8;
+  const u32 size = u32(80 + 8 * size_t(blocks) + directory + 1 + 4);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(size >> shift));
+  for (u8 byte : {0, 0, 13, 24}) header.push_back(byte);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(blocks >> shift));
+  for (u8 byte : {0x00, 0x40, 0x01, 0xF5}) header.push_back(byte);
+  header.resize(header.size() + 8 * size_t(blocks) + directory, 0);   // sizes 0: 8192 each
+  header.push_back(0x80);                                              // all code lengths 0
+  const u32 crc = UpdateCrc32(header.data(), header.size(), 0);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(crc >> shift));
+  ASSERT_EQ(header.size(), size);
+  const std::string path = TempPath("huge");
+  ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, header));
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        FILE* file = std::fopen(path.c_str(), "rb");
+        ReadCompressedHeader(file, path.c_str());
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "Unable to read .*/huge - file broken");
+}
+
 }  // namespace
