@@ -46,7 +46,7 @@ TEST(TablebaseCommands, EgtbSetsUpOnceTablesAreFound) {
   EXPECT_THAT(out, testing::ContainsRegex("1\\. Q[a-h][1-8]!? [^\n]*#"));
 }
 
-TEST(TablebaseCommands, CacheWaitsForAnIdleEngine) {
+TEST(TablebaseCommands, CacheReportsItsSize) {
   auto run = e2e::RunBatch({"cache 2M", "quit"});
   EXPECT_THAT(run.out, HasSubstr("EGTB cache memory =    2M bytes.\n"));
 }
