@@ -1,10 +1,10 @@
 // Settings about the opponent, the book choice and chess-server play. The
-// few that the search and the book read are in game_state.h.
+// few that the search reads are in game_state.h, those the book reads in
+// book_settings.h.
 #pragma once
 
-extern int engine_elo, opponent_elo;
-extern float book_learn_factor, book_frequency_factor, book_score_factor;
-extern int book_shortlist_size;
+#include "interface/book_settings.h"
+
 extern int kibitz_level;
 extern int server_channel;
 extern char server_channel_name[64];
