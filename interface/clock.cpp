@@ -36,6 +36,7 @@ int resign_count, draw_count;
 int program_offered_draw;
 int opponent_offered_draw;
 int forfeit_on_flag;
+int protocol_own_clock = kNoProtocolClock, protocol_opponent_clock = kNoProtocolClock;
 
 namespace {
 // control_kind values.
@@ -57,3 +58,11 @@ void DeductMoveTime(int time_used, int side) {
   }
   if (clock_increment != 0) clock += clock_increment;
 }
+
+void ApplyProtocolClocks(int program_side) {
+  if (protocol_own_clock != kNoProtocolClock) clock_remaining[program_side] = protocol_own_clock;
+  if (protocol_opponent_clock != kNoProtocolClock) clock_remaining[program_side ^ 1] = protocol_opponent_clock;
+  ForgetProtocolClocks();
+}
+
+void ForgetProtocolClocks() { protocol_own_clock = protocol_opponent_clock = kNoProtocolClock; }

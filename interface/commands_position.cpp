@@ -10,6 +10,7 @@
 #include "interface/engine_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/number_argument.h"
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"
@@ -137,7 +138,7 @@ int CommandLoad(SearchBlock* block) {
 
 int CommandWild(SearchBlock* block) {
   if (word_count < 2) return Usage("wild <value>");
-  if (std::atoi(command_words[1]) != 7) {
+  if (ReadNumber(command_words[1]) != 7) {
     std::printf("sorry, only wild7 implemented at present\n");
     std::fflush(stdout);
     return kCommandDone;

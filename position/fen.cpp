@@ -190,12 +190,21 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
 
   if (error) {
     EmitMessage(kAlwaysShow, "bad string = \"%s\"\n", stored ? setup_fen : placement);
+    // The fallback is the game's start: the set-up position when one is
+    // stored, and the message names what was set.
+    const bool to_setup = !stored && setup_fen[0];
     if (stored) {
       SetupStandardArray(block);
     } else {
       SetupStartPosition(block);
     }
-    EmitMessage(kAlwaysShow, "Illegal position, using normal initial chess position\n");
+    EmitMessage(kAlwaysShow, to_setup ? "Illegal position, using the last set-up position\n"
+                                      : "Illegal position, using normal initial chess position\n");
+    // The interface's board now differs from the program's: it must know.
+    if (protocol_mode) {
+      std::printf("tellusererror Illegal position\n");
+      std::fflush(stdout);
+    }
     return;
   }
 
@@ -203,6 +212,7 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
   block->repetition_fill[0] = 0;
   block->repetition_fill[1] = 0;
   block->ply_status[0].fifty_move_count = 0;
+  block->ply_status[1] = block->ply_status[0];
   if (!stored) {
     mate_score_seen = 0;
     ClearKillersAndRepetitions();

@@ -90,14 +90,40 @@ TEST_F(TimeCommands, ConsoleTime) {
   EXPECT_EQ(clock_increment, 1000);
 }
 
-TEST_F(TimeCommands, ProtocolClocks) {
+TEST_F(TimeCommands, ProtocolClocksAreTheProgramsAndTheOpponentsWhateverColourSearchedLast) {
   protocol_mode = 1;
-  root_side = kBlack;
   program_colour = kWhite;
+  clock_remaining[kWhite] = clock_remaining[kBlack] = 50000;
+  // Idle, after a search for black: the clocks wait for the colour of the
+  // next search, which here is white's ("go" from force mode).
+  root_side = kBlack;
   Run("time 12345");
-  EXPECT_EQ(clock_remaining[kBlack], 12345);
   Run("otime 777");
-  EXPECT_EQ(clock_remaining[kWhite], 777);
+  EXPECT_EQ(clock_remaining[kWhite], 50000);
+  EXPECT_EQ(clock_remaining[kBlack], 50000);
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 12345);
+  EXPECT_EQ(clock_remaining[kBlack], 777);
+  // Applied once: the deductions that follow are not undone by them.
+  clock_remaining[kWhite] = 100;
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 100);
+
+  // During a search (a ponder search plays the program's colour) they are
+  // filed at once.
+  ponder_active = 1;
+  root_side = kBlack;
+  Run("time 4000");
+  Run("otime 3000");
+  ponder_active = 0;
+  EXPECT_EQ(clock_remaining[kBlack], 4000);
+  EXPECT_EQ(clock_remaining[kWhite], 3000);
+  // A new game forgets clocks not yet filed.
+  Run("time 1");
+  ForgetProtocolClocks();
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 3000);
+
   Run("flag on");
   root_side = kWhite;
   EXPECT_EQ(Run("otime 0"), "1-0 {Black ran out of time}\n");
