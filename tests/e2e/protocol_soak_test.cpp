@@ -45,7 +45,14 @@ constexpr const char* kSetUps[] = {
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -",
     "r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3",
     "4k3/1P6/8/8/8/8/6p1/4K3 w - -",
+    "6k1/8/8/8/6p1/8/5PP1/4K3 w - -",
+    "6k1/r1pb4/3p3R/p1p1p3/P1N1P1p1/1P1PK3/2P2PP1/8 w - -",
 };
+
+bool IsCastling(MoveWord move) {
+  const int from = MoveFrom(move), to = MoveTo(move);
+  return MovePiece(move) == kKing && (to - from == 2 || from - to == 2);
+}
 
 // The opponent's copy of the game, kept with the engine library.
 class Oracle {
@@ -76,6 +83,17 @@ class Oracle {
     return ParseMoveText(block_.get(), copy, 0, side_, 1, 0);
   }
   std::string San(MoveWord move) { return MoveToSAN(block_.get(), move, 0, side_); }
+  // A pawn capture onto an empty square.
+  bool IsEnPassant(MoveWord move) const {
+    return MovePiece(move) == kPawn && MoveCaptured(move) == kPawn && block_->position.board[MoveTo(move)] == 0;
+  }
+  bool IsSpecial(MoveWord move) const { return MovePromote(move) || IsCastling(move) || IsEnPassant(move); }
+  // Counts the kinds of move the soak wants to see.
+  void Tally(MoveWord move, int* en_passant, int* promotions, int* castlings) const {
+    *en_passant += IsEnPassant(move);
+    *promotions += MovePromote(move) != 0;
+    *castlings += IsCastling(move);
+  }
 
   void Play(MoveWord move) {
     PlayMoveAtRoot(block_.get(), move, side_);
@@ -104,15 +122,6 @@ class Oracle {
   int side_ = kWhite;
 };
 
-bool IsSpecial(MoveWord move) {
-  const int piece = MovePiece(move), from = MoveFrom(move), to = MoveTo(move);
-  if (MovePromote(move)) return true;
-  if (piece == kKing && (to - from == 2 || from - to == 2)) return true;
-  // An en passant capture: a pawn capture onto an empty square is the only
-  // pawn capture whose file changes without a man on the target; the oracle
-  // cannot see emptiness from the word, so every pawn capture counts.
-  return piece == kPawn && MoveCaptured(move) == kPawn;
-}
 
 bool IsDoubleStep(MoveWord move) {
   const int d = MoveTo(move) - MoveFrom(move);
@@ -121,6 +130,7 @@ bool IsDoubleStep(MoveWord move) {
 
 struct SoakTotals {
   int games = 0, engine_moves = 0, opponent_moves = 0, hints_played = 0, perft_checks = 0, pings = 0;
+  int en_passant = 0, promotions = 0, castlings = 0;   // by either side
 };
 
 // The text after the last "\n<prefix>" (or a leading "<prefix>") of text,
@@ -202,6 +212,7 @@ class Soak {
                         << ")";
           return false;
         }
+        oracle.Tally(move, &totals_.en_passant, &totals_.promotions, &totals_.castlings);
         oracle.Play(move);
         totals_.engine_moves++;
         hint.clear();
@@ -226,7 +237,7 @@ class Soak {
       if (!move) {
         std::vector<MoveWord> special, doubles;
         for (MoveWord m : legal) {
-          if (IsSpecial(m)) special.push_back(m);
+          if (oracle.IsSpecial(m)) special.push_back(m);
           if (IsDoubleStep(m)) doubles.push_back(m);
         }
         if (!special.empty() && Pick(4) < 3) move = special[size_t(Pick(int(special.size())))];
@@ -237,6 +248,7 @@ class Soak {
       std::string coordinates = FormatMoveCoordinates(move);
       for (char& c : coordinates) c = char(std::tolower(static_cast<unsigned char>(c)));
       s_.Send(Pick(2) ? san : coordinates);
+      oracle.Tally(move, &totals_.en_passant, &totals_.promotions, &totals_.castlings);
       oracle.Play(move);
       totals_.opponent_moves++;
     }
@@ -329,9 +341,9 @@ TEST(ProtocolSoak, RandomOpponentWithPonderingKeepsEveryPositionRight) {
   s.Send("quit");
   EXPECT_EQ(s.WaitExit(), 0);
   std::printf("protocol soak (seed %u): %d games, %d moves by the program, %d by the opponent, "
-              "%d predicted replies played, %d perft checks\n",
+              "%d predicted replies played, %d perft checks; %d en passant captures, %d promotions, %d castlings\n",
               seed, totals.games, totals.engine_moves, totals.opponent_moves, totals.hints_played,
-              totals.perft_checks);
+              totals.perft_checks, totals.en_passant, totals.promotions, totals.castlings);
   RecordProperty("games", totals.games);
   RecordProperty("moves", totals.engine_moves + totals.opponent_moves);
   EXPECT_GT(totals.engine_moves, 0);
