@@ -199,6 +199,10 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
   SearchBlock* root = search_blocks[0];
   answered_by_ponder_search = false;
   program_colour = side_to_move;
+  // The interface's clocks, given before its move, are filed now that the
+  // program's colour is certain (a ponder search that answered the move
+  // starts no search that would file them).
+  ApplyProtocolClocks(program_colour);
   if (ponder_result == kPonderSearchEnded && opponent_move &&
       (opponent_move & kMoveBits) == (ponder_move & kMoveBits)) {
     if (!last_turn_from_book) predicted_count++;
