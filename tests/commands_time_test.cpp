@@ -16,8 +16,41 @@ class TimeCommands : public ::testing::Test {
   void SetUp() override {
     AllocateCommandWords();
     protocol_mode = search_active = ponder_active = 0;
+    saved_ = {period_moves, period_time, later_period_moves, later_period_time, clock_increment, control_kind,
+              clock_remaining[0], clock_remaining[1], moves_until_control[0], moves_until_control[1],
+              operator_allowance, time_surplus_limit, time_usage_pct, timebook_factor, timebook_moves,
+              fixed_move_time, depth_limit, node_limit, ponder_allowed};
   }
-  void TearDown() override { protocol_mode = 0; }
+  // Later tests search with the clocks: they get them back as they were.
+  void TearDown() override {
+    protocol_mode = 0;
+    period_moves = saved_.period_moves;
+    period_time = saved_.period_time;
+    later_period_moves = saved_.later_period_moves;
+    later_period_time = saved_.later_period_time;
+    clock_increment = saved_.clock_increment;
+    control_kind = saved_.control_kind;
+    clock_remaining[0] = saved_.clocks[0];
+    clock_remaining[1] = saved_.clocks[1];
+    moves_until_control[0] = saved_.moves_to_go[0];
+    moves_until_control[1] = saved_.moves_to_go[1];
+    operator_allowance = saved_.operator_allowance;
+    time_surplus_limit = saved_.time_surplus_limit;
+    time_usage_pct = saved_.time_usage_pct;
+    timebook_factor = saved_.timebook_factor;
+    timebook_moves = saved_.timebook_moves;
+    fixed_move_time = saved_.fixed_move_time;
+    depth_limit = saved_.depth_limit;
+    node_limit = saved_.node_limit;
+    ponder_allowed = saved_.ponder_allowed;
+    ForgetProtocolClocks();
+  }
+  struct Settings {
+    int period_moves, period_time, later_period_moves, later_period_time, clock_increment, control_kind;
+    int clocks[2], moves_to_go[2];
+    int operator_allowance, time_surplus_limit, time_usage_pct, timebook_factor, timebook_moves;
+    int fixed_move_time, depth_limit, node_limit, ponder_allowed;
+  } saved_{};
   // Runs a line and returns what it printed.
   static std::string Run(const std::string& line) {
     std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
