@@ -3,7 +3,7 @@
 // ExecuteCommand result.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // commands_protocol.cpp
 int CommandEnd(SearchBlock* block);        // "end", "quit"
@@ -40,6 +40,7 @@ int CommandBenchMore1(SearchBlock* block); // "bench+1"
 int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+int CommandBook(SearchBlock* block);       // "book", "<name> create"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"

@@ -10,10 +10,12 @@
 #include "interface/engine_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/number_argument.h"
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"
+#include "search/search_block.h"
 
 namespace {
 
@@ -77,7 +79,12 @@ void FinishPositionSetUp(SearchBlock* block, int clear_game_over) {
 }
 
 static void SetUpTypedPosition(SearchBlock* block, int count, char** words) {
-  LoadFenPosition(block, count, words, 0);
+  // A refused position leaves the interface's board and the program's
+  // apart: the interface must be told.
+  if (!LoadFenPosition(block, count, words, 0) && protocol_mode) {
+    std::printf("tellusererror Illegal position\n");
+    std::fflush(stdout);
+  }
   FinishPositionSetUp(block, 1);
 }
 

@@ -8,6 +8,7 @@
 
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
 
@@ -86,13 +87,13 @@ int FillInputBuffer() {
     got = read(fileno(source), pending_input_text + pending_length, size_t(free_space));
   } while (got < 0 && errno == EINTR);
   if (got < 0 && source == stdin) {
-    EmitMessage(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    EmitMessage(kAlwaysShow, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitAfterStoppingThreads(1);
   }
   // A command file that cannot be read is left like one that cannot be
   // opened: reading goes back to standard input, and the game goes on.
   if (got < 0) {
-    EmitMessage(4095, "ERROR.  command file is unreadable, reading standard input again.\n");
+    EmitMessage(kAlwaysShow, "ERROR.  command file is unreadable, reading standard input again.\n");
     got = 0;
   }
   if (got == 0) {

@@ -1,15 +1,16 @@
 // Which men attack a square, and whether a man shields its own king.
 #pragma once
 
+#include "position/board.h"
 #include "position/tables.h"
-#include "search/search_block.h"
 
-// 1 when a man of side attacks square. The in-check test of side s is
-// SquareAttackedBy(block, king_location[s], s ^ 1). The cheap sets come
-// first and each slider lookup is gated by its empty-board set, because
+struct SearchBlock;
+
+// 1 when a man of side attacks square (InCheck below asks it for a king).
+// The cheap sets come first and each slider lookup is gated by its empty-board set, because
 // this runs after every move of every search.
 inline int SquareAttackedBy(const SearchBlock* block, int square, int side) {
-  const BoardState& pos = block->position;
+  const BoardState& pos = PositionOf(block);
   const Bitboard* men = pos.bitboards[side];
   if (pawn_capture_targets[side ^ 1][square] & men[kPawn]) return 1;
   if (knight_targets[square] & men[kKnight]) return 1;
@@ -20,6 +21,12 @@ inline int SquareAttackedBy(const SearchBlock* block, int square, int side) {
   if ((rook_empty_targets[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
   if (king_targets[square] & men[kKing]) return 1;
   return 0;
+}
+
+// 1 when side's king is attacked: side is in check, or, for the side that
+// just moved, the move was illegal.
+inline int InCheck(const SearchBlock* block, int side) {
+  return SquareAttackedBy(block, PositionOf(block).king_location[side], side ^ 1);
 }
 
 // The squares of all men of both sides that attack square.

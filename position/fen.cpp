@@ -6,12 +6,12 @@
 
 #include "book/learning.h"
 #include "interface/board_diagram.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/attacks.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"
-#include "search/threads.h"
+#include "search/orderly_exit.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void SetupStandardArray(SearchBlock* block) {
 
 }  // namespace
 
-void LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored) {
+int LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored) {
   i8 board[64] = {};
   int error = 0;
 
@@ -200,12 +200,7 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
     }
     EmitMessage(kAlwaysShow, to_setup ? "Illegal position, using the last set-up position\n"
                                       : "Illegal position, using normal initial chess position\n");
-    // The interface's board now differs from the program's: it must know.
-    if (protocol_mode) {
-      std::printf("tellusererror Illegal position\n");
-      std::fflush(stdout);
-    }
-    return;
+    return 0;
   }
 
   if (message_log) PrintBoardDiagram(message_log, block->position);
@@ -222,6 +217,7 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
     block->ply_path[0].found_at_depth = 0;
     moves_since_book = 0;
   }
+  return 1;
 }
 
 int CheckPositionLegal(SearchBlock* block) {

@@ -9,7 +9,6 @@
 
 #include "book/learning.h"
 #include "fen_fixture.h"
-#include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "position/fen.h"
 #include "position/make_move.h"
@@ -170,15 +169,6 @@ TEST_F(FenSetup, RejectedTypedFenUsesTheGamesInitialPositionAndSaysWhich) {
   EXPECT_EQ(output, "illegal position, no white king\nbad string = \"4k3/8/8/8/8/8/8/8\"\n"
                     "Illegal position, using the last set-up position\n");
   EXPECT_EQ(CurrentFen(), "4k3/8/8/8/8/8/8/4K2R w K -");
-}
-
-TEST_F(FenSetup, RejectedFenInProtocolModeTellsTheInterface) {
-  protocol_mode = 1;
-  const std::string output = LoadCapturing("4k3/8/8/8/8/8/8/8 w - -");
-  protocol_mode = 0;
-  EXPECT_EQ(output, Rejected("illegal position, no white king\n", "4k3/8/8/8/8/8/8/8") +
-                        "tellusererror Illegal position\n");
-  EXPECT_EQ(CurrentFen(), kStartFen);
 }
 
 struct ResetMarks {

@@ -13,6 +13,7 @@
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "search/search.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"

@@ -142,4 +142,15 @@ TEST(CommandSources, ADirectoryIsRefusedLikeAMissingFile) {
   EXPECT_THAT(rc.out, Not(HasSubstr("unreadable")));
 }
 
+TEST(RefusedPosition, TheInterfaceIsToldAndTheMessageNamesWhatWasSet) {
+  const auto protocol = e2e::RunBatch({"xboard", "setboard 4k3/8/8/8/8/8/8/8 w - -", "quit"});
+  EXPECT_EQ(protocol.status, 0);
+  EXPECT_THAT(protocol.out, HasSubstr("Illegal position, using normal initial chess position\n"));
+  EXPECT_THAT(protocol.out, HasSubstr("tellusererror Illegal position\n"));
+  // After a position was set up, a refused one returns to it, and says so.
+  const auto console = e2e::RunBatch({"setboard 4k3/8/8/8/8/8/8/4K2R w K -", "setboard 4k3/8/8/8/8/8/8/8 w - -", "quit"});
+  EXPECT_THAT(console.out, HasSubstr("Illegal position, using the last set-up position\n"));
+  EXPECT_THAT(console.out, Not(HasSubstr("tellusererror")));
+}
+
 }  // namespace
