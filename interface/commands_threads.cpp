@@ -6,6 +6,7 @@
 #include "interface/command_handlers.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "search/threads.h"
 #include "search/search_block.h"
 
@@ -17,7 +18,8 @@ int CommandThreads(SearchBlock*) {
   }
   // The threads a running search uses must not change under it.
   if (search_active || ponder_active || HandlingInputInTree()) return kCommandStopSearch;
-  int threads = std::atoi(command_words[1]);
+  const long long typed = ReadNumber(command_words[1]);
+  int threads = typed > kThreadGroups ? kThreadGroups + 1 : typed < 0 ? 0 : int(typed);
   if (threads > kThreadGroups) {
     EmitMessage(kAlwaysShow, "ERROR - Tamrik was compiled with CPUS=%d.", kThreadGroups);
     EmitMessage(kAlwaysShow, "  mt can not exceed this value.\n");
