@@ -86,3 +86,41 @@ int CommandNoise(SearchBlock* block);      // "noise"
 
 // commands_threads.cpp
 int CommandThreads(SearchBlock* block);   // "mt", "smpmt"
+int CommandSmpGroup(SearchBlock* block);  // "smpgroup"
+int CommandSmpRoot(SearchBlock* block);   // "smproot"
+int CommandSmpSn(SearchBlock* block);     // "smpsn"
+int CommandSmpNice(SearchBlock* block);   // "smpnice"
+
+// commands_memory.cpp
+int CommandHash(SearchBlock* block);      // "hash"
+int CommandHashp(SearchBlock* block);     // "hashp"
+int CommandAdaptive(SearchBlock* block);  // "adaptive"
+
+// commands_paths.cpp
+int CommandBookpath(SearchBlock* block);  // "bookpath"
+int CommandLogpath(SearchBlock* block);   // "logpath"
+int CommandTbpath(SearchBlock* block);    // "tbpath"
+
+// commands_personality.cpp
+int CommandPersonality(SearchBlock* block);  // "personality"
+
+// commands_opponent.cpp
+int CommandName(SearchBlock* block);      // "name"
+int CommandList(SearchBlock* block);      // "list"
+int CommandComputer(SearchBlock* block);  // "computer"
+int CommandRating(SearchBlock* block);    // "rating"
+int CommandMode(SearchBlock* block);      // "mode"
+
+// commands_book_choice.cpp
+int CommandBookw(SearchBlock* block);     // "bookw"
+int CommandLearn(SearchBlock* block);     // "learn"
+
+// commands_server.cpp
+int CommandKibitz(SearchBlock* block);    // "kibitz"
+int CommandWhisper(SearchBlock* block);   // "whisper"
+int CommandChannel(SearchBlock* block);   // "channel"
+int CommandSwindle(SearchBlock* block);   // "swindle"
+
+// commands_tablebases.cpp
+int CommandEgtb(SearchBlock* block);      // "egtb"
+int CommandCache(SearchBlock* block);     // "cache"
