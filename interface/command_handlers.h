@@ -40,6 +40,8 @@ int CommandBenchMore1(SearchBlock* block); // "bench+1"
 int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+int CommandEvtest(SearchBlock* block);     // "evtest"
+int CommandTest(SearchBlock* block);       // "test"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"

@@ -5,14 +5,18 @@
 #include <ctime>
 
 #include "interface/analysis.h"
+#include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/commands_position.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "tools/benchmark.h"
+#include "tools/eval_symmetry.h"
 #include "tools/perft.h"
+#include "tools/test_suite.h"
 
 namespace {
 
@@ -116,5 +120,34 @@ int CommandPerf(SearchBlock* block) {
 
 int CommandAnalyze(SearchBlock*) {
   RunAnalysisLoop();
+  return kCommandDone;
+}
+
+int CommandEvtest(SearchBlock*) {
+  if (word_count < 2) {
+    std::printf("usage:  evtest <filename>\n");
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  char file_name[kCommandWordSize];
+  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  CheckScoreSymmetry(file_name);
+  ForgetPreviousLine();
+  return kCommandDone;
+}
+
+int CommandTest(SearchBlock*) {
+  // '/' is no separator here: it belongs to the file name.
+  ResplitCommandLine("\t ;=");
+  if (word_count < 2) {
+    std::printf("usage:  test <filename> [exitcnt]\n");
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  if (word_count > 2) epd_stop_after = std::atoi(command_words[2]);
+  char file_name[kCommandWordSize];
+  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  RunTestSuite(file_name);
+  ForgetPreviousLine();
   return kCommandDone;
 }
