@@ -13,6 +13,7 @@
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
+#include "tools/annotate.h"
 #include "tools/benchmark.h"
 #include "tools/eval_symmetry.h"
 #include "tools/perft.h"
@@ -120,6 +121,13 @@ int CommandPerf(SearchBlock* block) {
 
 int CommandAnalyze(SearchBlock*) {
   RunAnalysisLoop();
+  return kCommandDone;
+}
+
+// "annotate", "annotateh" and "annotatet": the command word chooses the
+// output.
+int CommandAnnotate(SearchBlock*) {
+  RunAnnotation();
   return kCommandDone;
 }
 
