@@ -58,3 +58,25 @@ TEST(EvtestCommand, AnAsymmetricTermIsReportedAndEndStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnnotateCommands, TheCommandWordChoosesTheOutput) {
+  const std::string game = "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n";
+  const auto run = e2e::RunBatch({"annotate g.pgn", "sd 2", "annotate g.pgn w 1-1 -1 5", "annotateh g.pgn w 1-1 -1 5",
+                                  "annotatet g.pgn w 1-1 -1 5", "quit"},
+                                 e2e::Options().File("g.pgn", game));
+  ASSERT_EQ(run.status, 0);
+  const std::string out = e2e::WithoutPrompts(run.out);
+  EXPECT_THAT(out, HasSubstr("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n"));
+  EXPECT_THAT(run.out, HasSubstr("White(1): e4\n"));
+  EXPECT_THAT(run.File("g.pgn.can"), ::testing::StartsWith("[Event \"E\"]\n"));
+  EXPECT_THAT(run.File("g.pgn.can"), HasSubstr("  1.      e4\n                ({2:"));
+  EXPECT_THAT(run.File("g.pgn.html"), ::testing::StartsWith("<!DOCTYPE HTML PUBLIC"));
+  EXPECT_THAT(run.File("g.pgn.html"), HasSubstr("[Event \"E\"]<br>\n"));
+  EXPECT_THAT(run.File("g.pgn.tex"), ::testing::StartsWith("\\documentclass[12pt,twocolumn]{article}\n"));
+  // The moves of the game went into the game-history file.
+  EXPECT_THAT(run.File("game.001"), HasSubstr("       e4\n       e5\n      Nf3\n"));
+}
+
+}  // namespace
