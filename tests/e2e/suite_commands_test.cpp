@@ -52,6 +52,9 @@ TEST(EvtestCommand, AnAsymmetricTermIsReportedAndEndStops) {
   EXPECT_THAT(out, HasSubstr("    3  | . |   |-N-|"));
   EXPECT_THAT(out, ::testing::ContainsRegex("id=c3-d4  wtm=0  score=(-?[0-9]+)  -?[0-9]+ \\(flop\\)  -?[0-9]+ "
                                             "\\(flip\\)  -?[0-9]+ \\(flop\\)\n"));
+  // "id" as the last word names nothing: the report has no id.
+  EXPECT_THAT(out, HasSubstr("FEN = r1bqkbnr/pppppppp/2n5/8/3P4/2N5/PPP1PPPP/R1BQKBNR w KQkq - id\n"));
+  EXPECT_THAT(out, ::testing::ContainsRegex("\n\nwtm=1  score=-?[0-9]+  "));
   EXPECT_THAT(out, Not(HasSubstr("after-the-end")));
   EXPECT_THAT(out, HasSubstr("usage:  evtest <filename>\n"));
   EXPECT_THAT(out, HasSubstr("file absent.fen does not exist.\n"));
