@@ -181,6 +181,18 @@ TEST_F(Annotation, NegativeMarginAnnotatesEveryMoveInTheRange) {
   EXPECT_THAT(out, HasSubstr("  3.     Bc4     Nf6\n  4.   Qxf7#\n"));
 }
 
+TEST_F(Annotation, SearchesOfAlternativesStopOnceThePlayedMoveIsFoundWithinTheMargin) {
+  // Black's second moves, 2...Nc6 and 2...Qh4#, are the best moves found:
+  // the first search finds the played move, and with a margin no
+  // alternative is searched after it. A negative count never stops early.
+  const std::string pgn = Copy("two_games.pgn");
+  const std::string searches = "Searching all legal moves.";
+  EXPECT_EQ(Count(Run("annotate " + pgn + " b 2-2 0.5 30 3"), searches), 2u);
+  EXPECT_EQ(Count(Run("annotate " + pgn + " b 2-2 0.5 30 -3"), searches), 6u);
+  const std::string out = Run("annotate " + pgn + " b 2-2 0.5 30 3");
+  EXPECT_THAT(out, Not(HasSubstr("Searching only the move played in game.")));
+}
+
 TEST_F(Annotation, PlayerModeFollowsThePlayerToEitherColour) {
   const std::string pgn = Copy("two_games.pgn");
   Run("annotate " + pgn + " Alpha 1-1 -1 30");
