@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
+#include "interface/startup.h"
 
 FILE* opening_book;
 FILE* starter_book;

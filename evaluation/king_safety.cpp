@@ -1,9 +1,10 @@
 #include "evaluation/king_safety.h"
 
 #include "evaluation/weights.h"
-#include "interface/clock.h"
 #include "interface/messages.h"
-#include "search/tt.h"
+#include "search/time_control.h"
+#include "search/hash_storage.h"
+#include "search/search_block.h"
 
 i32 shelter_tropism_penalty[16][16];
 i32 trojan_watch;

@@ -4,6 +4,7 @@
 #include "evaluation/eval_tables.h"
 #include "evaluation/king_safety.h"
 #include "evaluation/weights.h"
+#include "search/search_block.h"
 
 namespace {
 
@@ -28,15 +29,6 @@ inline int RingScore(u64 squares, const int* weights) {
 }
 
 }  // namespace
-
-void ResetMobilityCaches(SearchBlock* block) {
-  for (int s = 0; s < 64; ++s) {
-    block->knight_mobility_key[s] = kInvalidMobilityKey;
-    block->bishop_mobility_key[0][s] = kInvalidMobilityKey;
-    block->rook_mobility_key[0][s] = kInvalidMobilityKey;
-    block->rook_mobility_key[1][s] = kInvalidMobilityKey;
-  }
-}
 
 void ScoreKnightTerms(SearchBlock* block, int side) {
   const BoardState& pos = block->position;

@@ -10,9 +10,11 @@
 #include "interface/engine_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include "book/learning.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
-#include "interface/protocol.h"
 #include "search/threads.h"
+#include "search/search_block.h"
 
-int exit_requested;
 
 int CommandEnd(SearchBlock*) {
   stop_requested = 1;

@@ -4,9 +4,10 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
+#include "search/search_block.h"
 
 int CommandThreads(SearchBlock*) {
   if (word_count < 2) {

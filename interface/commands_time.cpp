@@ -8,11 +8,13 @@
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/input.h"
 #include "interface/time_text.h"
 #include "position/move_text.h"
 #include "search/time_control.h"
+#include "search/search_block.h"
 
 namespace {
 

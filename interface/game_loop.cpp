@@ -12,6 +12,7 @@
 #include "interface/format.h"
 #include "interface/game_history.h"
 #include "interface/game_results.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
@@ -19,6 +20,7 @@
 #include "interface/protocol.h"
 #include "interface/resign_draw.h"
 #include "interface/search_input.h"
+#include "interface/startup.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/fen.h"
@@ -28,6 +30,7 @@
 #include "search/search.h"
 #include "search/search_block.h"
 #include "search/threads.h"
+#include "search/time_control.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "interface/clock.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"

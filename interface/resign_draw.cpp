@@ -6,8 +6,20 @@
 #include "interface/alerts.h"
 #include "interface/clock.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "search/search_block.h"
+#include "interface/resign_draw_settings.h"
+
+int resign_threshold = 9;
+int resign_moves = 5;
+int draw_offer_moves = 5;
+int draw_offer_enabled = 1;
+int draw_accept_enabled = 1;
+int resign_count, draw_count;
+int program_offered_draw;
+int opponent_offered_draw;
 
 namespace {
 

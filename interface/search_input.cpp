@@ -7,11 +7,13 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/move_text.h"
+#include "search/search_block.h"
 
 int pending_input_state;
 

@@ -1,5 +1,7 @@
 // Start-up: the path variables, the configuration passes over the command
 // line and the rc file, the one-time initialisation, and new games.
+#include "interface/startup.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
@@ -17,13 +19,26 @@
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/game_loop.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/resign_draw_settings.h"
 #include "interface/thinking_output.h"
 #include "position/tables.h"
 #include "search/threads.h"
 #include "search/tt.h"
+
+char book_dir[kPathSize] = ".";
+char log_dir[kPathSize] = ".";
+char tablebase_dir[kPathSize] = "./TB";
+
+void SetPathSetting(char* setting, const char* value) {
+  std::strncpy(setting, value, kPathSize - 1);
+  setting[kPathSize - 1] = 0;
+}
+
+const char* const version_text = "23.1 ZW";
 
 namespace {
 

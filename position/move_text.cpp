@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/attacks.h"
 #include "position/legality.h"

@@ -1,3 +1,4 @@
+#include "interface/game_state.h"
 #include "search/root.h"
 
 #include <algorithm>
@@ -7,10 +8,8 @@
 #include "book/book_select.h"
 #include "evaluation/weights.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
 #include "interface/format.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/attacks.h"

@@ -10,11 +10,12 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/search_block.h"
+#include "search/orderly_exit.h"
+#include "search/search_constants.h"
 #include "search/spin_lock.h"
 
-// Ends the process with the status once no worker thread is left.
-[[noreturn]] void ExitAfterStoppingThreads(int status);
+struct SearchBlock;
+
 
 // Thread counters, work slots, split offers and merges.
 extern SpinLock parallel_lock;

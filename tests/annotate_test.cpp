@@ -15,10 +15,10 @@
 
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "interface/input.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
 #include "search/threads.h"
 #include "tests/fen_board.h"

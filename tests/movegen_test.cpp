@@ -145,11 +145,10 @@ TEST_F(Generators, ManyPromotedMenFitTheLists) {
   end = ListNonCaptureMoves(block_.get(), 0, side_, end);
   EXPECT_EQ(end - list, 224);
   for (int i = kMaxMovesPerPosition; i < kMaxMovesPerPosition + kGuard; ++i) EXPECT_EQ(list[i], 0xDEADBEEFu);
-  search_blocks[0] = block_.get();
+  const GameBlockScope game_block(block_.get());
   block_->ply_status[1] = block_->ply_status[0];
   EXPECT_EQ(GameEndStatus(kWhite), 0);
   EXPECT_EQ(IsMoveLegal(block_.get(), 0, kWhite, FindMove(block_.get(), 0, kWhite, "h3g1")), 1);
-  search_blocks[0] = nullptr;
 }
 
 TEST_F(Generators, EvasionCases) {

@@ -15,7 +15,7 @@
 #include "book/book_select.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
@@ -64,9 +64,7 @@ class ThreadsSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareSplitBlocksOnce();
-    saved_block_ = search_blocks[0];
     saved_verbosity_ = verbosity_mask;
-    search_blocks[0] = block_.get();
     block_->in_use = 1;
     block_->split_ply = 1;
     verbosity_mask = 0;
@@ -86,7 +84,6 @@ class ThreadsSearch : public ::testing::Test {
     EndSurplusThreads();
     EXPECT_EQ(threads_created, 0);
     idle_threads = 0;
-    search_blocks[0] = saved_block_;
     verbosity_mask = saved_verbosity_;
     batch_mode = 0;
     depth_limit = 0;
@@ -117,7 +114,7 @@ class ThreadsSearch : public ::testing::Test {
 
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_{20};
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
   int saved_verbosity_ = 0;
 };
 

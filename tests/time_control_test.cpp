@@ -1,3 +1,4 @@
+#include "interface/game_state.h"
 #include "search/time_control.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +8,7 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/wall_clock.h"
 #include "tests/fen_board.h"
 

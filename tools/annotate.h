@@ -2,7 +2,7 @@
 // colour or player made is searched again, with the best alternatives;
 // the games are written with the evaluations and better lines as PGN
 // (".can"), HTML with board diagrams (".html") or LaTeX (".tex").
-// annotating (interface/engine_state.h) is set while it runs.
+// annotating (interface/game_state.h) is set while it runs.
 #pragma once
 
 // Reads its arguments from command_words: the command ("annotate",

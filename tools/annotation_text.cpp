@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
