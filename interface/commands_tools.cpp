@@ -133,6 +133,8 @@ int CommandAnnotate(SearchBlock*) {
 }
 
 int CommandEvtest(SearchBlock*) {
+  // A line with few '/' was split at them too: the file name keeps its own.
+  ResplitCommandLine(" \t;");
   if (word_count < 2) {
     std::printf("usage:  evtest <filename>\n");
     std::fflush(stdout);

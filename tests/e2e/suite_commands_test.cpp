@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "e2e/driver.h"
@@ -14,6 +16,13 @@ using ::testing::Not;
 using namespace std::chrono_literals;
 
 const std::string kSuites = std::string(TAMRIK_TEST_DATA) + "/suites";
+
+std::string ReadFixture(const std::string& name) {
+  std::ifstream in(kSuites + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 TEST(TestCommand, StopCountFileNameWithSlashesAndUsage) {
   // '=' separates the words like a blank; the path keeps its '/'.
@@ -44,7 +53,9 @@ TEST(EvtestCommand, SymmetricPositionsPrintNothing) {
 }
 
 TEST(EvtestCommand, AnAsymmetricTermIsReportedAndEndStops) {
-  const auto run = e2e::RunBatch({"evtest " + kSuites + "/development.fen", "evtest", "evtest absent.fen", "quit"});
+  // A relative path with few '/': the file name must keep them.
+  const auto run = e2e::RunBatch({"evtest sub/dev.fen", "evtest", "evtest absent.fen", "quit"},
+                                 e2e::Options().File("sub/dev.fen", ReadFixture("development.fen")));
   ASSERT_EQ(run.status, 0);
   const std::string out = e2e::WithoutPrompts(run.out);
   EXPECT_THAT(out, HasSubstr("FEN = rnbqkbnr/pppppppp/8/8/3P4/2N5/PPP1PPPP/R1BQKBNR b KQkq - id c3-d4\n"));
