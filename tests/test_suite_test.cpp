@@ -125,6 +125,8 @@ TEST_F(TestSuite, VerdictsOfSolutionLists) {
       // "c0" begins a comment: the mate after it is no solution.
       {"bm h3 c0 Ra8", "incorrect", "solution 1. h3  \n"},
       {"am Kf1 h3", "correct", "solution 1. Kf1? 2. h3? \n"},
+      // The list holds twelve moves; the mate named thirteenth is ignored.
+      {"bm f3 f4 g3 g4 h3 h4 Kf1 Kh1 Ra2 Ra3 Ra4 Ra5 Ra8", "incorrect", "11. Ra4  12. Ra5  \n"},
   };
   for (const Case& c : cases) {
     const std::string path =
