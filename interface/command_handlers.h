@@ -41,6 +41,7 @@ int CommandBenchMore1(SearchBlock* block); // "bench+1"
 int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+int CommandBook(SearchBlock* block);       // "book", "<name> create"
 int CommandEvtest(SearchBlock* block);     // "evtest"
 int CommandTest(SearchBlock* block);       // "test"
 

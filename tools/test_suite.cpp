@@ -55,13 +55,10 @@ void TrimLine(char* line) {
 
 // The suites run without books. The new-game restore copies
 // normal_starter_book into starter_book, so every handle that pointed at
-// a closed stream is cleared: none of them may be used again.
+// a closed stream is cleared with it: none of them may be used again.
 void CloseBooks() {
-  FILE* const closed[2] = {opening_book, starter_book};
-  if (closed[0]) std::fclose(closed[0]);
-  if (closed[1] && closed[1] != closed[0]) std::fclose(closed[1]);
-  for (FILE** handle : {&opening_book, &starter_book, &normal_starter_book, &computer_starter_book})
-    if (*handle && (*handle == closed[0] || *handle == closed[1])) *handle = nullptr;
+  DropBookFile(opening_book);
+  DropBookFile(starter_book);
 }
 
 void PrintRule() {
