@@ -33,6 +33,7 @@ int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
 int CommandAnalyze(SearchBlock* block);    // "analyze"
+int CommandAnnotate(SearchBlock* block);   // "annotate", "annotateh", "annotatet"
 int CommandBench(SearchBlock* block);      // "bench"
 int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
 int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"
@@ -41,6 +42,8 @@ int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 int CommandBook(SearchBlock* block);       // "book", "<name> create"
+int CommandEvtest(SearchBlock* block);     // "evtest"
+int CommandTest(SearchBlock* block);       // "test"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"
