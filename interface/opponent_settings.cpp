@@ -10,3 +10,4 @@ int kibitz_level;
 int server_channel;
 char server_channel_name[64];
 int draw_swindle_option = 1;
+int book_table_display;

@@ -11,3 +11,5 @@ extern int kibitz_level;
 extern int server_channel;
 extern char server_channel_name[64];
 extern int draw_swindle_option;
+// "show book": the book's statistics table is printed as it chooses.
+extern int book_table_display;
