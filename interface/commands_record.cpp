@@ -19,6 +19,10 @@ constexpr size_t kPgnLineWidth = 60;
 // FEN tag of a game that black began from the standard array.
 constexpr const char* kStandardFenBlackToMove = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
 
+// A file name keeps its '/': the interpreter's split would cut a path
+// into words and write to the wrong file.
+constexpr const char* kFileNameDelimiters = " \t;=";
+
 int Usage(const char* text) {
   std::printf("usage:  %s\n", text);
   std::fflush(stdout);
@@ -133,6 +137,7 @@ int CommandTags(SearchBlock*) {
 }
 
 int CommandSavegame(SearchBlock*) {
+  ResplitCommandLine(kFileNameDelimiters);
   FILE* out = stdout;
   if (word_count > 1) {
     out = std::fopen(command_words[1], "w");
@@ -150,6 +155,7 @@ int CommandSavegame(SearchBlock*) {
 }
 
 int CommandSavepos(SearchBlock* block) {
+  ResplitCommandLine(kFileNameDelimiters);
   char fen[kSetupFenSize];
   FormatPositionFen(block, side_to_move, fen, sizeof fen);
   if (word_count > 1 && !std::strcmp(command_words[1], "*")) {

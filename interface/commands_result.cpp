@@ -29,6 +29,8 @@ void WriteLearningForResult() {
 }  // namespace
 
 int CommandResult(SearchBlock*) {
+  // "1/2-1/2" is one word: split again without '/' as a separator.
+  ResplitCommandLine(" \t;=");
   if (word_count < 2) return kCommandDone;
   const char* text = command_words[1];
   int value;
