@@ -54,13 +54,32 @@ void WriteTagLines(FILE* out) {
   std::fprintf(out, "[Result \"%s\"]\n", pgn_tag_text[kTagResult]);
 }
 
+// The set-up position as a whole FEN for the FEN tag: the stored text
+// marks "no castling" with a second blank and has no move counters, which
+// PGN readers refuse; the game's record starts at move 1.
+std::string FenTagText(const char* fen) {
+  std::string text;
+  int fields = 0;
+  for (const char* p = fen; *p;) {
+    while (*p == ' ') p++;
+    if (!*p) break;
+    const char* end = std::strchr(p, ' ');
+    if (!end) end = p + std::strlen(p);
+    if (fields++) text += ' ';
+    text.append(p, size_t(end - p));
+    p = end;
+  }
+  if (fields <= 4) text += " 0 1";
+  return text;
+}
+
 void WriteGame(FILE* out) {
   WriteTagLines(out);
   const int played = game_record_file ? PlayedHalfMoves() : 0;
   char word[kSlotTextWidth + 1];
   const bool black_began = played > 0 && ReadGameHistorySlot(0, word, sizeof word) && !std::strcmp(word, "pass");
   if (setup_fen[0])
-    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n", setup_fen);
+    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n", FenTagText(setup_fen).c_str());
   else if (black_began)
     std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n", kStandardFenBlackToMove);
   else

@@ -218,7 +218,7 @@ TEST_F(RecordCommands, GamesThatBlackBeginsCarryTheirStartPosition) {
   Play("Kd7");
   Play("d4");
   EXPECT_EQ(SavedGame(), std::string(kDefaultTags) +
-                             "[FEN \"4k3/8/8/8/4p3/8/3P4/4K3 b  - -\"]\n[SetUp \"1\"]\n\n1... Kd7 2. d4 *\n"
+                             "[FEN \"4k3/8/8/8/4p3/8/3P4/4K3 b - - 0 1\"]\n[SetUp \"1\"]\n\n1... Kd7 2. d4 *\n"
                              "PGN save complete.\n");
 
   // Black moving first from the standard array: the FEN tag says so.
