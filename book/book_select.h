@@ -1,7 +1,7 @@
 // Book move selection at the root of a search.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Set around the search that is restricted to the book moves.
 extern int book_search_active;

@@ -3,6 +3,7 @@
 #include "evaluation/eval_geometry.h"
 #include "evaluation/eval_tables.h"
 #include "evaluation/weights.h"
+#include "search/search_block.h"
 
 namespace {
 

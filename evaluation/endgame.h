@@ -3,7 +3,7 @@
 // lone king to the edge (or to the right corner with bishop and knight).
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // 0 when the side can not force a win with its material.
 int SideCanStillWin(SearchBlock* block, int side, int wtm);

@@ -5,6 +5,7 @@
 #include "evaluation/passed_pawns.h"
 #include "evaluation/pawns.h"
 #include "evaluation/pieces.h"
+#include "search/search_block.h"
 
 int lazy_margin = 125;
 

@@ -5,7 +5,7 @@
 // partial score far outside the caller's window returns early.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Base of the lazy-exit margin (not a term of the personality table).
 extern int lazy_margin;

@@ -4,7 +4,9 @@
 // term charges while one stands on the board.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // [shelter defects 0..15][tropism 0..15]; subtracted from the defending
 // side's middlegame score.

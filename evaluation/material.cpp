@@ -1,6 +1,7 @@
 #include "evaluation/eval_tables.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/weights.h"
+#include "search/search_block.h"
 
 void ScoreMaterialBalance(SearchBlock* block, int wtm) {
   const BoardState& pos = block->position;

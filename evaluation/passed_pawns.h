@@ -3,7 +3,7 @@
 // computed at every evaluation.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // The side's passed-pawn terms, signed for the side, into mg_total/eg_total.
 void ScorePassedPawnTerms(SearchBlock* block, int side);

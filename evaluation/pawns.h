@@ -3,7 +3,9 @@
 // once per pawn structure and kept in the shared pawn table.
 #pragma once
 
-#include "search/search_block.h"
+#include "evaluation/pawn_entry.h"
+
+struct SearchBlock;
 
 // Adds the side's pawn terms (signed for the side) into the block's
 // pawn_entry_copy and fills the side's file and shelter bytes. The copy's

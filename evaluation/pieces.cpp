@@ -4,6 +4,7 @@
 #include "evaluation/eval_tables.h"
 #include "evaluation/king_safety.h"
 #include "evaluation/weights.h"
+#include "search/search_block.h"
 
 namespace {
 

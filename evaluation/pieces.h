@@ -4,7 +4,9 @@
 // tropism toward the enemy king goes into king_pressure[side].
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 void ScoreKnightTerms(SearchBlock* block, int side);
 void ScoreBishopTerms(SearchBlock* block, int side);

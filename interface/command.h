@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 constexpr int kInputLineSize = 4096;   // terminator included
 constexpr int kMaxCommandWords = 512;

@@ -3,7 +3,7 @@
 // ExecuteCommand result.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // commands_protocol.cpp
 int CommandEnd(SearchBlock* block);        // "end", "quit"

@@ -2,7 +2,7 @@
 // test that matches the typed line selects the command.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // A handler runs with command_words/word_count holding the split line and
 // returns an ExecuteCommand result.

@@ -13,6 +13,7 @@
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"
+#include "search/search_block.h"
 
 namespace {
 

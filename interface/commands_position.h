@@ -2,7 +2,7 @@
 // forgetting the previous search's line, and finishing a position set-up.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // The side to move passes. A pass right after the other side's pass is
 // taken back instead, so "black" then "white" leaves the record as before.

@@ -8,6 +8,7 @@
 #include "interface/messages.h"
 #include "interface/protocol.h"
 #include "search/threads.h"
+#include "search/search_block.h"
 
 int exit_requested;
 

@@ -7,6 +7,7 @@
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
+#include "search/search_block.h"
 
 int CommandThreads(SearchBlock*) {
   if (word_count < 2) {

@@ -13,6 +13,7 @@
 #include "interface/time_text.h"
 #include "position/move_text.h"
 #include "search/time_control.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "position/movegen.h"
 #include "tools/benchmark.h"
 #include "tools/perft.h"
+#include "search/search_block.h"
 
 namespace {
 

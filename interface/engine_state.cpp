@@ -1,4 +1,5 @@
 #include "interface/engine_state.h"
+#include "search/search_block.h"
 
 #include <cstring>
 

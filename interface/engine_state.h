@@ -3,7 +3,8 @@
 #pragma once
 
 #include "position/board.h"
-#include "search/search_block.h"
+
+struct VariationRecord;
 
 constexpr int kPathSize = 128;
 extern char book_dir[kPathSize];

@@ -4,6 +4,7 @@
 
 #include "interface/engine_state.h"
 #include "position/castling.h"
+#include "search/search_block.h"
 
 void FormatPositionFen(const SearchBlock* block, int side, char* text, int size) {
   static constexpr char kLetters[] = "kqrbnp.PNBRQK";

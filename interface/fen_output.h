@@ -2,7 +2,7 @@
 // and the copy of it that saved games carry as their set-up position.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Placement, side to move, castling and en passant of block's ply 0, as
 // "setboard" reads them back: "<placement> w KQkq e3". Without any right

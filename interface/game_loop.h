@@ -3,8 +3,6 @@
 // announces results. All moves are played on block 0, the game position.
 #pragma once
 
-#include "search/search_block.h"
-
 // Never returns; the process ends through the orderly exit.
 [[noreturn]] void RunGameLoop(int last_score);
 

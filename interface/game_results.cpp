@@ -8,6 +8,7 @@
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw.h"
 #include "position/legality.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // to the opponent's draw offer, and the result lines of mate and stalemate.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // After a move, for the side now to move: claims a draw by the fifty-move
 // rule, by a position on the board for exactly the third time, or by

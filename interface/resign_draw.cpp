@@ -8,6 +8,7 @@
 #include "interface/engine_state.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the recognition of material that cannot win.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Results of DrawnByMaterial.
 constexpr int kNotDrawnByMaterial = 0;

@@ -12,6 +12,7 @@
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/move_text.h"
+#include "search/search_block.h"
 
 int pending_input_state;
 

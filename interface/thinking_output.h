@@ -3,8 +3,11 @@
 // a result, and the "." progress report of a running search.
 #pragma once
 
-#include "search/search_block.h"
 #include "search/spin_lock.h"
+#include "position/types.h"
+
+struct SearchBlock;
+struct VariationRecord;
 
 // No variation is printed before the search has passed this many nodes.
 extern int output_node_threshold;

@@ -1,4 +1,5 @@
 #include "position/attacks.h"
+#include "search/search_block.h"
 
 Bitboard SquareAttackers(const SearchBlock* block, int square) {
   const BoardState& pos = block->position;

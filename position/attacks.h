@@ -1,15 +1,17 @@
 // Which men attack a square, and whether a man shields its own king.
 #pragma once
 
+#include "position/board.h"
 #include "position/tables.h"
-#include "search/search_block.h"
+
+struct SearchBlock;
 
 // 1 when a man of side attacks square. The in-check test of side s is
 // SquareAttackedBy(block, king_location[s], s ^ 1). The cheap sets come
 // first and each slider lookup is gated by its empty-board set, because
 // this runs after every move of every search.
 inline int SquareAttackedBy(const SearchBlock* block, int square, int side) {
-  const BoardState& pos = block->position;
+  const BoardState& pos = PositionOf(block);
   const Bitboard* men = pos.bitboards[side];
   if (pawn_capture_targets[side ^ 1][square] & men[kPawn]) return 1;
   if (knight_targets[square] & men[kKnight]) return 1;

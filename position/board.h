@@ -20,6 +20,15 @@ struct BoardState {
   u8 TotalAllPieces;          // men on the board, kings and pawns included
 };
 
+// The position at the head of a search block. The block is defined by the
+// search, and only its .cpp files see that definition; it starts with its
+// position field and has standard layout (checked there), so the
+// position's hot inline routines reach the position through a pointer to
+// the block without that definition.
+inline const BoardState& PositionOf(const SearchBlock* block) {
+  return *reinterpret_cast<const BoardState*>(block);
+}
+
 // Status of the position at one ply, before the move made at that ply.
 struct PlyStatus {
   u8 ep_square;          // square crossed by a double step; 0 = none

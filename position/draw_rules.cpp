@@ -1,4 +1,5 @@
 #include "position/draw_rules.h"
+#include "search/search_block.h"
 
 namespace {
 

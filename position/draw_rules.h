@@ -2,7 +2,7 @@
 // side to move, read from that side's repetition list.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // 1 when the fifty-move count is 100 or more, or the position repeats one
 // of the side's earlier positions other than the newest (two plies back,

@@ -7,6 +7,7 @@
 #include "position/move_emit.h"
 #include "position/movegen.h"
 #include "position/tables.h"
+#include "search/search_block.h"
 
 using namespace movegen;
 

@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "position/tables.h"
+#include "search/search_block.h"
 
 int StaticExchangeEval(const SearchBlock* block, MoveWord move, int side) {
   const BoardState& pos = block->position;

@@ -3,7 +3,9 @@
 // attackers for as long as that pays.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // In exchange_values units, for side; x-rays through the square are
 // followed. With no defender: the value of the captured man (0 for a

@@ -5,6 +5,7 @@
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "position/tables.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 // and mate and stalemate detection.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // 1 when side can make move in the position at ply (en passant square and
 // castling rights of ply_status[ply]); the move may still leave the king in

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+// make_move_inline.h works on the block's fields: the definition comes first.
+#include "search/search_block.h"
 #include "position/make_move_inline.h"
 
 namespace make_move_detail {

@@ -3,7 +3,9 @@
 // incrementally. The move must be pseudo-legal for the side given.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // Makes move for side at ply (0..64, 65 and 66 for the scratch plies) and
 // writes the status of ply + 1.
@@ -12,8 +14,3 @@ void PlayMove(SearchBlock* block, int ply, MoveWord move, int side);
 void TakeBackMove(SearchBlock* block, int ply, MoveWord move, int side);
 // Plays a game move at ply 0 and makes the resulting status ply 0's.
 void PlayMoveAtRoot(SearchBlock* block, MoveWord move, int side);
-
-// A game position keeps at most this many repetition keys per side, so
-// that a full search line still fits behind them; older positions are
-// treated as unreachable.
-constexpr int kGameRepetitionKeep = kRepetitionSlots - 40;

@@ -10,7 +10,10 @@
 #include "position/castling.h"
 #include "position/tables.h"
 #include "position/zobrist.h"
-#include "search/search_block.h"
+#include "position/board.h"
+
+// The bodies work on the block's per-ply arrays: a .cpp that includes this
+// file includes search/search_block.h first (headers only name the block).
 
 namespace make_move_detail {
 

@@ -4,6 +4,7 @@
 #include "position/castling.h"
 #include "position/move_emit.h"
 #include "position/tables.h"
+#include "search/search_block.h"
 
 using namespace movegen;
 

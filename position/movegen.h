@@ -5,7 +5,9 @@
 // moves. Moves may leave the mover's king in check unless said otherwise.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // Captures, en passant captures and every queen promotion, pushes included
 // (en passant square taken from ply_status[ply]).

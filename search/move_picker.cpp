@@ -6,6 +6,7 @@
 #include "position/exchange.h"
 #include "position/legality.h"
 #include "position/movegen.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 // came from, or kPickDone when no move is left.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/board.h"
+
+struct SearchBlock;
 
 constexpr int kPickDone = 0;
 constexpr int kPickHashMove = 1;

@@ -8,6 +8,7 @@
 #include "position/tables.h"
 #include "search/search_block.h"
 
+
 // Futility margin for the depth left; the depth is a tunable term and may
 // be out of the table's range.
 inline int PruneMargin(int depth) { return prune_margin[std::clamp(depth, 0, kPruneMarginSlots - 1)]; }

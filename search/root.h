@@ -4,7 +4,7 @@
 // bookkeeping of a new best move.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Results of PickRootMove besides 0 (no move, or the search must stop).
 constexpr int kRootPickFull = 1;

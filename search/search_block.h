@@ -5,31 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
+#include <type_traits>
 
 #include "evaluation/pawn_entry.h"
 #include "position/board.h"
+#include "search/search_constants.h"
 #include "search/spin_lock.h"
-
-// Score scale: centipawns, side-to-move relative inside the search.
-constexpr int kMateBase = 32768;       // mated at ply p scores p - 32768
-constexpr int kMatedAtRoot = -32767;
-constexpr int kMateThreshold = 32468;  // |score| > this is a mate score
-constexpr int kInfinity = 32769;       // window bound no score reaches
-constexpr int kTablebaseDraft = 256;   // draft of an exact tablebase entry
-constexpr bool IsMateScore(int score) { return score > kMateThreshold || score < -kMateThreshold; }
-
-constexpr int kMaxPly = 65;            // plies 0..64 of the search
-constexpr int kPlySlots = 67;          // plus two scratch plies, 65 and 66
-constexpr int kScratchPly = 65;
-constexpr int kRepetitionSlots = 128;
-// One full list for each of the plies 1 to 64 and one for the scratch
-// plies, so that no line of the search can run past the buffer.
-constexpr int kScratchMoveListStart = (kMaxPly - 1) * kMaxMovesPerPosition;
-constexpr int kMoveBufferSize = kMaxPly * kMaxMovesPerPosition;
-constexpr int kMaxRootMoves = kMaxMovesPerPosition;
-constexpr int kThreadGroups = 8;
-constexpr int kBlocksPerGroup = 64;
-constexpr int kSearchBlockCount = 1 + kThreadGroups * kBlocksPerGroup;
 
 // A principal variation: line_moves[first ply .. pathl].
 struct VariationRecord {
@@ -131,6 +113,9 @@ struct SearchBlock {
   std::atomic<i32> in_use;   // read without a lock by the root progress line
 };
 
+static_assert(std::is_standard_layout_v<SearchBlock> && offsetof(SearchBlock, position) == 0,
+              "PositionOf reaches the position through a pointer to the block");
+
 // Other threads read a block's node count (the root progress line adds up
 // the blocks in use), so it is written with relaxed atomic stores, which
 // cost what plain stores cost, and read the same way by other threads.
@@ -152,13 +137,6 @@ SearchBlock* ConstructSearchBlock(void* storage);
 
 extern RootListEntry root_candidates[kMaxRootMoves];
 extern int root_candidate_count;
-
-// An atomic int alone on its cache line: a word that every thread writes
-// often must not share a line with the words they only read at each node.
-struct alignas(64) ExclusiveLineInt : std::atomic<int> {
-  using std::atomic<int>::atomic;
-  using std::atomic<int>::operator=;
-};
 
 // Control words shared by the search threads, the interface and the tools.
 // Those that threads read and write without a lock are atomic.

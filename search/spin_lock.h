@@ -1,4 +1,5 @@
-// The spin lock every shared structure of the engine uses.
+// The spin lock every shared structure of the engine uses, and the atomic
+// int kept alone on its cache line.
 #pragma once
 
 #include <atomic>
@@ -24,3 +25,10 @@ extern SpinLock output_lock;
 // The root move list, the root score and the best line whenever threads
 // share the root; the time test and the input handler read them under it.
 extern SpinLock best_line_lock;
+
+// An atomic int alone on its cache line: a word that every thread writes
+// often must not share a line with the words they only read at each node.
+struct alignas(64) ExclusiveLineInt : std::atomic<int> {
+  using std::atomic<int>::atomic;
+  using std::atomic<int>::operator=;
+};

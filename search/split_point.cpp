@@ -7,6 +7,7 @@
 #include "interface/messages.h"
 #include "search/split_point.h"
 #include "search/threads.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // blocks. Entry points for the searches are in search/threads.h.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // Waits for work as thread t and searches every block handed to it. With
 // awaited set (t's own split point) it returns once that split point has

@@ -12,6 +12,7 @@
 #include "interface/search_input.h"
 #include "search/split_point.h"
 #include "search/time_control.h"
+#include "search/search_block.h"
 
 alignas(64) SpinLock parallel_lock;
 int thread_limit;

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "search/search_block.h"
+#include "search/search_constants.h"
 #include "search/spin_lock.h"
+
+struct SearchBlock;
 
 // Ends the process with the status once no worker thread is left.
 [[noreturn]] void ExitAfterStoppingThreads(int status);

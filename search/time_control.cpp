@@ -14,6 +14,7 @@
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "search/spin_lock.h"
+#include "search/search_block.h"
 
 namespace {
 

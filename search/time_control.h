@@ -2,7 +2,9 @@
 // are centiseconds of the wall clock.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // Search kinds of ComputeTimeLimit.
 constexpr int kSearchForMove = 1;

@@ -1,7 +1,7 @@
 // Endgame tablebase lookup for the search.
 #pragma once
 
-#include "search/search_block.h"
+struct SearchBlock;
 
 // 1 with *score set (on the search's scale, from the view of the side to
 // move at ply) when a registered table knows the block's position at ply;

@@ -11,6 +11,7 @@
 #include "interface/command_table.h"
 #include "interface/engine_state.h"
 #include "interface/protocol.h"
+#include "search/search_block.h"
 
 namespace {
 

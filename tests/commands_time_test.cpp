@@ -7,6 +7,7 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/time_text.h"
+#include "search/search_block.h"
 
 namespace {
 

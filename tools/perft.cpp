@@ -1,6 +1,8 @@
 #include "tools/perft.h"
 
 #include "position/attacks.h"
+// make_move_inline.h works on the block's fields: the definition comes first.
+#include "search/search_block.h"
 #include "position/make_move_inline.h"
 #include "position/movegen.h"
 

@@ -2,7 +2,9 @@
 // generators and of making and unmaking moves.
 #pragma once
 
-#include "search/search_block.h"
+#include "position/types.h"
+
+struct SearchBlock;
 
 // Leaves counted by CountLeafNodes; the caller clears it.
 extern u64 perft_leaf_count;
