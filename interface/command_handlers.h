@@ -105,6 +105,10 @@ int CommandTags(SearchBlock* block);       // "tags"
 int CommandSavegame(SearchBlock* block);   // "savegame"
 int CommandSavepos(SearchBlock* block);    // "savepos"
 
+// commands_read.cpp
+int CommandRead(SearchBlock* block);       // "read"
+int CommandReada(SearchBlock* block);      // "reada"
+
 // commands_result.cpp
 int CommandResult(SearchBlock* block);     // "result"
 int CommandResign(SearchBlock* block);     // "resign"

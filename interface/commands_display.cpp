@@ -18,6 +18,7 @@
 #include "position/attacks.h"
 #include "position/move_text.h"
 #include "position/movegen.h"
+#include "search/search_block.h"
 
 namespace {
 

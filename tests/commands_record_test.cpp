@@ -313,4 +313,56 @@ TEST_F(RecordCommands, DrawOffersAndDrawSettings) {
   draw_offer_enabled = offer;
 }
 
+// A PGN file in the temporary directory, removed with the object.
+class TempPgn {
+ public:
+  explicit TempPgn(const std::string& text) {
+    const int fd = mkstemp(name_);
+    if (fd >= 0) {
+      const ssize_t written = write(fd, text.data(), text.size());
+      (void)written;
+      close(fd);
+    }
+  }
+  ~TempPgn() { std::remove(name_); }
+  const char* name() const { return name_; }
+
+ private:
+  char name_[32] = "/tmp/tamrik_read_XXXXXX";
+};
+
+TEST_F(RecordCommands, ReadReplaysTheMainLineAndSkipsWhatIsNoMove) {
+  const TempPgn game(
+      "[Event \"Club\"]\n[White \"Smith\"]\n\n"
+      "1. e4 {best by test} e5 2. Nf3 (2. f4 exf4) Nc6 3. Qxf7 Bb5 $1 3... a6 1-0\n");
+  const int saved_period_moves = period_moves;
+  period_moves = 60;
+  root_side = kWhite;
+  const std::string out = Printed(std::string("read ") + game.name());
+  // Qxf7 is no move here and is skipped; Bb5 is white's third move. Each
+  // move counts against the time control: white has made three.
+  EXPECT_EQ(out, "e4 e5 Nf3 Nc6 Bb5 a6 NOTICE: 57 moves to next time control\n\n");
+  EXPECT_EQ(CurrentFen(), "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  EXPECT_EQ(game_move_number, 4);
+  EXPECT_STREQ(pgn_tag_text[kTagWhite], "Smith");
+  char word[kSlotTextWidth + 1];
+  ReadGameHistorySlot(4, word, sizeof word);
+  EXPECT_STREQ(word, "Bb5");
+  // The program is to play the side not to move.
+  EXPECT_EQ(root_side, kBlack);
+
+  // "reada" goes on from the current game; "read" starts it again.
+  const TempPgn more("4. Ba4 Nf6 *\n");
+  EXPECT_EQ(Printed(std::string("reada ") + more.name()), "Ba4 Nf6 NOTICE: 56 moves to next time control\n\n");
+  EXPECT_EQ(game_move_number, 5);
+  Printed(std::string("read ") + more.name());
+  EXPECT_EQ(CurrentFen(), kStartFen);
+  EXPECT_EQ(game_move_number, 1);
+
+  EXPECT_EQ(moves_until_control[kWhite], 60);
+  period_moves = saved_period_moves;
+
+  EXPECT_EQ(Printed("read /nonexistent-dir/game.pgn"), "file /nonexistent-dir/game.pgn does not exist.\n");
+}
+
 }  // namespace

@@ -85,6 +85,42 @@ TEST(SavedGames, ASetUpGameCarriesAFenThatOtherReadersAccept) {
   EXPECT_THAT(extract.errors, HasSubstr("1 game matched out of 1")) << extract.errors;
 }
 
+// The "setboard" lines that "savepos" printed, in order.
+std::vector<std::string> SavedPositions(const std::string& out) {
+  std::vector<std::string> positions;
+  for (const std::string& line : e2e::Lines(e2e::WithoutPrompts(out)))
+    if (line.rfind("setboard ", 0) == 0) positions.push_back(line);
+  return positions;
+}
+
+TEST(SavedGames, ReadReplaysTheSavedMoves) {
+  std::vector<std::string> lines = ForcedGame(kGameMoves);
+  lines.insert(lines.end(), {"savepos", "history", "savegame game.pgn", "new", "force", "read game.pgn", "savepos",
+                             "history", "setboard 7k/8/1K6/P7/8/8/8/8 b - -", "Kg7", "a6", "savepos",
+                             "savegame setup.pgn", "new", "force", "read setup.pgn", "savepos", "quit"});
+  const auto run = e2e::RunBatch(lines);
+  ASSERT_EQ(run.status, 0);
+  const std::vector<std::string> positions = SavedPositions(run.out);
+  ASSERT_EQ(positions.size(), 4u) << run.out;
+  EXPECT_EQ(positions[0], "setboard r4rk1/3nqppp/p2pb3/4p3/4P3/1N2BP2/PPPR3P/2K2B1R w  - -");
+  EXPECT_EQ(positions[1], positions[0]);
+  // A game from a set-up position starts from its FEN tag.
+  EXPECT_EQ(positions[2], "setboard 8/6k1/PK6/8/8/8/8/8 b  - -");
+  EXPECT_EQ(positions[3], positions[2]);
+  // Both listings of the first game are the same, move for move.
+  const std::string out = run.out;
+  const std::string listing = "    white       black\n  1  e4          c5        \n";
+  const size_t first = out.find(listing);
+  ASSERT_NE(first, std::string::npos) << out;
+  const size_t second = out.find(listing, first + 1);
+  ASSERT_NE(second, std::string::npos) << out;
+  const std::string end = " 15  Rxd2        Qxe7      \n";
+  EXPECT_EQ(out.substr(first, out.find(end, first) - first), out.substr(second, out.find(end, second) - second));
+  EXPECT_NE(out.find(end, second), std::string::npos) << out;
+  // The replay prints the moves it reads.
+  EXPECT_THAT(out, HasSubstr("e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3 e5 Nb3 Be6 f3 Be7 \nQd2 O-O"));
+}
+
 TEST(LogCommand, OffWithNoLogOpenAndOnWhileLoggingKeepTheGame) {
   // "log off" on the command line runs before the files exist and again
   // after; "log on" twice must not open a second pair over the first.
