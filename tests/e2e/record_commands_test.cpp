@@ -136,6 +136,17 @@ TEST(LogCommand, OffWithNoLogOpenAndOnWhileLoggingKeepTheGame) {
   EXPECT_THAT(run.File("log.002"), HasSubstr("Nc6"));
 }
 
+TEST(LogCommand, OnAtStartOpensOnePair) {
+  // Command-line words with "log" run before the files exist and again
+  // after: the pair the first run opens is the game's pair.
+  const auto run = e2e::RunBatch({"xboard", "force", "e4", "quit"}, e2e::Options().Args({"log on"}));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.File("game.001"), "       e4\n");
+  EXPECT_THAT(run.File("log.001"), HasSubstr("e4"));
+  EXPECT_FALSE(run.HasFile("log.002"));
+  EXPECT_FALSE(run.HasFile("game.002"));
+}
+
 TEST(LogCommand, OffDeletesTheCurrentPairButNotTheGame) {
   const auto run = e2e::RunBatch({"xboard", "force", "e4", "log off", "log off", "e5", "history",
                                   "savegame game.pgn", "quit"});
