@@ -14,7 +14,7 @@
 
 #include "book/book_select.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "search/root.h"

@@ -6,7 +6,8 @@
 #include "evaluation/eval_geometry.h"
 #include "evaluation/eval_tables.h"
 #include "evaluation/weights.h"
-#include "search/tt.h"
+#include "search/hash_storage.h"
+#include "search/search_block.h"
 
 namespace {
 

@@ -30,15 +30,6 @@ inline int RingScore(u64 squares, const int* weights) {
 
 }  // namespace
 
-void ResetMobilityCaches(SearchBlock* block) {
-  for (int s = 0; s < 64; ++s) {
-    block->knight_mobility_key[s] = kInvalidMobilityKey;
-    block->bishop_mobility_key[0][s] = kInvalidMobilityKey;
-    block->rook_mobility_key[0][s] = kInvalidMobilityKey;
-    block->rook_mobility_key[1][s] = kInvalidMobilityKey;
-  }
-}
-
 void ScoreKnightTerms(SearchBlock* block, int side) {
   const BoardState& pos = block->position;
   const u64 own = pos.bitboards[side][0];

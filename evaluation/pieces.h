@@ -16,9 +16,3 @@ void ScoreQueenTerms(SearchBlock* block, int side);
 void ScoreKingTerms(SearchBlock* block, int ply, int side);
 // Middlegame only; reads the castling rights at ply and at the root (ply 1).
 void ScoreDevelopmentTerms(SearchBlock* block, int ply, int side);
-
-// Key no occupancy produces; every mobility slot holding it misses.
-constexpr u64 kInvalidMobilityKey = ~u64(0);
-// Invalidates the block's mobility caches. Every new block and every
-// position set-up needs it.
-void ResetMobilityCaches(SearchBlock* block);

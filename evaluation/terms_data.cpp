@@ -3,7 +3,7 @@
 #include "evaluation/terms.h"
 
 #include "evaluation/weights.h"
-#include "interface/opponent_settings.h"
+#include "interface/game_state.h"
 #include "position/board.h"
 
 const EvalTerm eval_term_table[kEvalTermSlots] = {

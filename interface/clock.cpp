@@ -24,17 +24,7 @@ MoveWord epd_solution_moves[kMaxSolutionMoves];
 int epd_solution_count;
 int epd_avoid_mode;
 int ponder_allowed = 1;
-int target_time = 100;
-int move_time_ceiling;
 
-int resign_threshold = 9;
-int resign_moves = 5;
-int draw_offer_moves = 5;
-int draw_offer_enabled = 1;
-int draw_accept_enabled = 1;
-int resign_count, draw_count;
-int program_offered_draw;
-int opponent_offered_draw;
 int forfeit_on_flag;
 
 namespace {

@@ -1,5 +1,5 @@
-// The game clocks, the time-control and search-limit settings, and the
-// resignation and draw-offer settings. Times are centiseconds.
+// The game clocks and the time-control and search-limit settings that the
+// commands set and the time rule reads. Times are centiseconds.
 #pragma once
 
 #include "position/types.h"
@@ -28,18 +28,6 @@ extern MoveWord epd_solution_moves[kMaxSolutionMoves];
 extern int epd_solution_count;
 extern int epd_avoid_mode;
 extern int ponder_allowed;
-extern int target_time;
-extern int move_time_ceiling;
-
-extern int resign_threshold;
-extern int resign_moves;
-extern int draw_offer_moves;
-extern int draw_offer_enabled;
-extern int draw_accept_enabled;
-extern int resign_count, draw_count;
-extern int program_offered_draw;
-// The opponent offered a draw ("draw"); answered after the next search.
-extern int opponent_offered_draw;
 
 // "flag on": a protocol game ends when the opponent's clock runs out.
 extern int forfeit_on_flag;

@@ -5,20 +5,9 @@
 
 #include <cstdio>
 
+#include "interface/command_words.h"
+
 struct SearchBlock;
-
-constexpr int kInputLineSize = 4096;   // terminator included
-constexpr int kMaxCommandWords = 512;
-constexpr int kCommandWordSize = 128;  // 127 characters and the terminator
-
-// The line being executed; callers write it before ExecuteCommand and
-// commands may overwrite it, so callers rely on nothing in it after a call.
-extern char input_line[kInputLineSize];
-// kMaxCommandWords buffers of kCommandWordSize bytes; [0] is the command
-// word. Valid once AllocateCommandWords has run.
-extern char* command_words[kMaxCommandWords];
-// Words the last split of input_line produced.
-extern int word_count;
 
 // A reader sets this to 1 right before ExecuteCommand when the line in
 // input_line was taken from standard input or from a command file the user
@@ -33,19 +22,6 @@ extern FILE* user_command_file;
 // 1 when the lines command_source delivers now are the user's own:
 // standard input, or the file the user named with "input".
 int CommandSourceIsUsers();
-
-// Start-up: the word buffers, allocated once and never freed.
-void AllocateCommandWords();
-
-// Copies line (at most kInputLineSize - 1 characters) aside, empties all
-// kMaxCommandWords buffers of words, and copies the tokens between runs
-// of delimiter characters into them, each cut to kCommandWordSize - 1
-// characters; tokens beyond the last buffer are dropped. Returns the
-// number of words. The line itself is not changed.
-int SplitIntoWords(const char* line, char** words, const char* delimiters);
-// Splits input_line again into command_words/word_count, for commands whose
-// arguments hold characters the first split treats as separators.
-void ResplitCommandLine(const char* delimiters);
 
 // 1 when typed equals command or is a leading part of it.
 int AbbreviationFits(const char* command, const char* typed);

@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book_select.h"
 #include "interface/alerts.h"
 #include "interface/board_diagram.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/ponder.h"
 #include "interface/thinking_output.h"
 #include "position/attacks.h"

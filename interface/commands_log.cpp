@@ -10,6 +10,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/game_history.h"
 #include "interface/messages.h"
 

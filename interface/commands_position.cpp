@@ -10,6 +10,7 @@
 #include "interface/engine_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"

@@ -3,20 +3,19 @@
 #include "book/learning.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
-#include "interface/protocol.h"
 #include "search/threads.h"
 #include "search/search_block.h"
 
-int exit_requested;
 
 int CommandEnd(SearchBlock*) {
   stop_requested = 1;
   exit_requested = 1;
   // final_search_score is already from the program's point of view.
   game_result_value = final_search_score;
+  if (moves_since_book != 0) WriteBookLearning();
   // A running search sees stop_requested; the search driver ends the
   // process once it returns, because exit_requested is set.
   if (search_active || ponder_active) return kCommandDone;

@@ -9,6 +9,7 @@
 #include "interface/command_handlers.h"
 #include "interface/commands_position.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/game_history.h"
 #include "position/board.h"
 #include "position/make_move.h"

@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "book/learning.h"
-#include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "interface/resign_draw_settings.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ namespace {
 constexpr int kWonResult = 300;
 constexpr int kLostResult = -300;
 constexpr int kDrawnResult = 1;
-
-// The game's result is known: the book learns from game_result_value.
-void WriteLearningForResult() {
-  // Book learning (WriteBookLearning) is written here once the book's
-  // learning code is in; game_result_value already holds the value.
-}
 
 }  // namespace
 
@@ -44,7 +39,7 @@ int CommandResult(SearchBlock*) {
     return kCommandDone;   // "*" or an unknown word: nothing to learn from
   SetResultTag(text);
   game_result_value = value;
-  WriteLearningForResult();
+  WriteBookLearning();
   return kCommandDone;
 }
 
@@ -58,7 +53,7 @@ int CommandResign(SearchBlock*) {
       SetResultTag("0-1");
     }
     game_result_value = kWonResult;
-    WriteLearningForResult();
+    WriteBookLearning();
     return kCommandDone;
   }
   resign_threshold = std::atoi(command_words[1]);

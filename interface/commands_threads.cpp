@@ -4,7 +4,7 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
 #include "search/search_block.h"

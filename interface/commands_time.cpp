@@ -8,6 +8,7 @@
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/input.h"
 #include "interface/time_text.h"

@@ -7,9 +7,11 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/protocol.h"
+#include "interface/startup.h"
 #include "search/threads.h"
 
 int post_thinking;

@@ -7,6 +7,7 @@
 #include "interface/board_diagram.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "position/fen.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "position/castling.h"
 #include "search/search_block.h"
 

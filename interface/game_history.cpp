@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
+#include "interface/startup.h"
 #include "position/board.h"
 #include "position/make_move.h"
 #include "position/move_text.h"

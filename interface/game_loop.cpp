@@ -12,6 +12,7 @@
 #include "interface/format.h"
 #include "interface/game_history.h"
 #include "interface/game_results.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
@@ -19,6 +20,7 @@
 #include "interface/protocol.h"
 #include "interface/resign_draw.h"
 #include "interface/search_input.h"
+#include "interface/startup.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/fen.h"
@@ -28,6 +30,7 @@
 #include "search/search.h"
 #include "search/search_block.h"
 #include "search/threads.h"
+#include "search/time_control.h"
 
 namespace {
 
@@ -298,6 +301,11 @@ void PlayOneTurn(TurnState& turn) {
   if (GameEndStatus(side_to_move) == 1) EmitMessage(kAlwaysShow, "1/2-1/2 {stalemate}\n");
   RecordBookProgress();
   CheckPositionConsistency(root, 0, MoveWord(previous_variation.line_moves[1]), "Main(2)");
+  // Learning samples the first searches after the book; a book move joins
+  // the game's book line.
+  if (learning_enabled && moves_since_book != 0 && game_result_value == 0)
+    LearnBook(prior_search_score, previous_variation.found_at_depth + 2);
+  RecordBookLineEntry();
   if (tournament_play == 1) {
     std::snprintf(input_line, kInputLineSize, "clock");
     ExecuteCommand(root);

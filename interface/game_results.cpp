@@ -3,10 +3,11 @@
 #include "interface/alerts.h"
 #include "interface/clock.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw.h"
+#include "interface/resign_draw_settings.h"
 #include "position/legality.h"
 #include "search/search_block.h"
 

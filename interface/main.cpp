@@ -1,3 +1,3 @@
-#include "interface/engine_state.h"
+#include "interface/startup.h"
 
 int main(int argc, char** argv) { return RunEngine(argc, argv); }

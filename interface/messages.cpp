@@ -4,7 +4,8 @@
 
 #include <cstdarg>
 
-#include "interface/engine_state.h"
+#include "interface/startup.h"
+
 
 int verbosity_mask = kDefaultVerbosity;
 int trace_setting;

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "interface/engine_state.h"
+#include "interface/startup.h"
+
 
 char pgn_tag_text[kPgnTagCount][kPgnTagSize] = {"?", "?", "????.??.??", "?", "unknown", "", "", "", "*"};
 

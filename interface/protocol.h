@@ -1,9 +1,6 @@
-// Protocol and run-control state shared with the search.
+// Protocol state: the thinking-line form, the "scale" and "bk" texts, and
+// the queue of pings waiting for their answers.
 #pragma once
-
-// Set by "end" and "quit": the process ends as soon as the running search
-// returns.
-extern int exit_requested;
 
 // "post": thinking lines in protocol form.
 extern int post_thinking;

@@ -6,9 +6,20 @@
 #include "interface/alerts.h"
 #include "interface/clock.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
 #include "search/search_block.h"
+#include "interface/resign_draw_settings.h"
+
+int resign_threshold = 9;
+int resign_moves = 5;
+int draw_offer_moves = 5;
+int draw_offer_enabled = 1;
+int draw_accept_enabled = 1;
+int resign_count, draw_count;
+int program_offered_draw;
+int opponent_offered_draw;
 
 namespace {
 
@@ -80,6 +91,7 @@ int WeighResignationAndDrawOffer(SearchBlock* block, int score) {
 
   if (decision == kResigned) {
     game_result_value = kLossResult;
+    WriteBookLearning();
     if (protocol_mode) EmitMessage(kAlwaysShow, "resign\n");
     RingAlarmBell();
     Speak("Resign");

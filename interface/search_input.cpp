@@ -7,6 +7,7 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"

@@ -3,9 +3,8 @@
 #include <bit>
 #include <cstring>
 
-#include "evaluation/pieces.h"
-#include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/command_words.h"
+#include "interface/game_state.h"
 #include "position/fen.h"
 #include "position/tables.h"
 #include "position/zobrist.h"

@@ -6,12 +6,12 @@
 
 #include "book/learning.h"
 #include "interface/board_diagram.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/attacks.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"
-#include "search/threads.h"
+#include "search/orderly_exit.h"
 
 namespace {
 

@@ -5,11 +5,9 @@
 #include "book/book_select.h"
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
-#include "interface/protocol.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/attacks.h"
@@ -344,7 +342,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     search_ended_at = WallClockCentiseconds();
     block->ply_path[0].pathl = 0;
     block->ply_path[0].found_at_depth = 0;
-    root_score = SquareAttackedBy(block, block->position.king_location[wtm], !wtm) ? kMatedAtRoot
+    root_score = InCheck(block, wtm) ? kMatedAtRoot
                                                                                     : draw_result_score[wtm];
     EmitMessage(kShowChanges | kShowVariation, "              depth   time  score   variation\n");
     EmitMessage(kShowChanges | kShowVariation, "                                    (no moves)\n");

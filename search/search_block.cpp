@@ -30,6 +30,15 @@ int best_change_depth;
 int next_progress_time;
 int last_turn_from_book;
 
+void ResetMobilityCaches(SearchBlock* block) {
+  for (int s = 0; s < 64; ++s) {
+    block->knight_mobility_key[s] = kInvalidMobilityKey;
+    block->bishop_mobility_key[0][s] = kInvalidMobilityKey;
+    block->rook_mobility_key[0][s] = kInvalidMobilityKey;
+    block->rook_mobility_key[1][s] = kInvalidMobilityKey;
+  }
+}
+
 SearchBlock* ConstructSearchBlock(void* storage) {
   SearchBlock* block = new (storage) SearchBlock{};
   // Zero is a real mobility key (a piece hemmed in by its own men), so

@@ -10,13 +10,12 @@
 #include <atomic>
 #include <cstdint>
 
+#include "search/orderly_exit.h"
 #include "search/search_constants.h"
 #include "search/spin_lock.h"
 
 struct SearchBlock;
 
-// Ends the process with the status once no worker thread is left.
-[[noreturn]] void ExitAfterStoppingThreads(int status);
 
 // Thread counters, work slots, split offers and merges.
 extern SpinLock parallel_lock;

@@ -7,14 +7,16 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "search/spin_lock.h"
 #include "search/search_block.h"
+
+int target_time = 100;
+int move_time_ceiling;
 
 namespace {
 

@@ -11,6 +11,11 @@ constexpr int kSearchForMove = 1;
 constexpr int kSearchPonderPick = 2;   // the short search that picks a move to ponder on
 constexpr int kSearchAnnotate = 4;
 
+// The time rule's result for the running search: the time it aims to use
+// and the most it may take on the move.
+extern int target_time;
+extern int move_time_ceiling;
+
 // Sets target_time and move_time_ceiling for a search by root_side from
 // the clocks and the time-control settings.
 void ComputeTimeLimit(SearchBlock* block, int search_type);

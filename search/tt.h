@@ -1,4 +1,4 @@
-// The transposition table and the storage words of both hash tables.
+// The transposition table: its entry packing, probe and store.
 //
 // One array of 64-byte buckets of four entries, shared by every search
 // thread without locks. Each entry keeps its key XOR its data, so an entry
@@ -10,22 +10,9 @@
 
 #include <atomic>
 
-#include "evaluation/pawn_entry.h"
 #include "evaluation/weights.h"
+#include "search/hash_storage.h"
 #include "search/search_block.h"
-
-// data_word layout: value + 65536 in bits 0-16, draft 17-31, move 32-52,
-// bound 59-60, age 61-63.
-struct TransEntry {
-  std::atomic<u64> data_word;
-  std::atomic<u64> check_word;   // data_word XOR key
-};
-
-struct alignas(64) TransBucket {
-  TransEntry entries[4];
-};
-static_assert(sizeof(TransEntry) == 16, "an entry is two words");
-static_assert(sizeof(TransBucket) == 64, "a bucket fills one cache line");
 
 // Bounds of a stored value.
 constexpr int kBoundNone = 0;
@@ -40,18 +27,6 @@ constexpr int kProbeUpperCut = 2;
 constexpr int kProbeExact = 3;
 constexpr int kProbeAvoidNull = 4;
 constexpr int kProbeTablebase = 5;
-
-// Storage words. trans_table is null, and trans_entries 0, when the
-// allocation failed; every routine here then does nothing.
-extern TransBucket* trans_table;
-extern i32 trans_entries;
-extern i32 trans_log2;
-extern u32 trans_mask;          // buckets - 1
-extern i32 search_generation;   // age of the running search, 0 to 7
-extern PawnTableEntry* pawn_table;
-extern i32 pawn_entries;
-extern i32 pawn_log2;
-extern u32 pawn_table_mask;
 
 // --- Entry packing ---------------------------------------------------------
 
@@ -180,11 +155,6 @@ inline void StoreTransTable(SearchBlock* block, int ply, int depth, int wtm, int
 
 // --- Whole-table operations ------------------------------------------------
 
-// Empties both hash tables and restarts the age at 0.
-void ResetHashTables();
-// Keeps every entry's move, draft and age but drops its score (value 0,
-// no bound), so that no stale score can cut a search off.
-void ScrubTransScores();
 // Makes sure the block's position has an entry carrying the move: a
 // matching entry gets the move, otherwise the shallowest entry of the
 // bucket becomes a move-only entry.

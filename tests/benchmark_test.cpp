@@ -6,9 +6,10 @@
 #include "book/book_file.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/startup.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"
 #include "search/threads.h"
@@ -27,14 +28,11 @@ class Benchmark : public ::testing::Test {
   void SetUp() override {
     BuildTablesOnce();
     AllocateCommandWords();
-    saved_block_ = search_blocks[0];
-    search_blocks[0] = block_.get();
     batch_mode = 1;
     thread_limit = 0;
     StartFreshGame(1);  // a new game restores the settings as they are
   }
   void TearDown() override {
-    search_blocks[0] = saved_block_;
     batch_mode = 0;
     verbosity_mask = kDefaultVerbosity;
     fixed_move_time = depth_limit = 0;
@@ -43,7 +41,7 @@ class Benchmark : public ::testing::Test {
 
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_;
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
 };
 
 TEST_F(Benchmark, RestoresSettingsAndStartsANewGame) {

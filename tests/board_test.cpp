@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "position/board.h"
 #include "position/tables.h"
 #include "position/zobrist.h"

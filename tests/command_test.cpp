@@ -10,7 +10,7 @@
 #include "interface/command.h"
 #include "interface/command_table.h"
 #include "interface/engine_state.h"
-#include "interface/protocol.h"
+#include "interface/game_state.h"
 #include "search/search_block.h"
 
 namespace {

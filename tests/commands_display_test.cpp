@@ -15,7 +15,7 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
+#include "book/book_select.h"
 #include "interface/thinking_output.h"
 #include "search/search_block.h"
 #include "tests/eval_test_support.h"

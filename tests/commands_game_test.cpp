@@ -15,6 +15,7 @@
 #include "interface/engine_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/pgn_tags.h"
 #include "position/make_move.h"

@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "book/book_file.h"
 #include "book/learning.h"
 #include "fen_fixture.h"
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/game_history.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "interface/resign_draw_settings.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 
@@ -236,7 +239,27 @@ TEST_F(RecordCommands, SavegameToAFileThatCannotBeOpened) {
   EXPECT_EQ(Printed("savegame /nonexistent-dir/game.pgn"), "unable to open /nonexistent-dir/game.pgn for write.\n");
 }
 
+// An open book that learning may write into: a real result writes the
+// game's learning once, which switches learning off for the game.
+class LearningBook {
+ public:
+  LearningBook() : saved_book_(opening_book), saved_enabled_(learning_enabled) {
+    opening_book = std::tmpfile();
+    ClearBookLine();
+  }
+  ~LearningBook() {
+    if (opening_book) std::fclose(opening_book);
+    opening_book = saved_book_;
+    learning_enabled = saved_enabled_;
+  }
+
+ private:
+  FILE* saved_book_;
+  int saved_enabled_;
+};
+
 TEST_F(RecordCommands, OnlyARealResultIsRecorded) {
+  LearningBook book;
   struct Case {
     int program;
     const char* result;
@@ -248,23 +271,30 @@ TEST_F(RecordCommands, OnlyARealResultIsRecorded) {
   for (const Case& c : cases) {
     program_colour = c.program;
     game_result_value = 0;
+    learning_enabled = 1;
     SetResultTag("*");
-    EXPECT_EQ(Printed(std::string("result ") + c.result + " {Game over}"), "");
+    EXPECT_EQ(Printed(std::string("result ") + c.result + " {Game over}"), "Updating book database\n");
     EXPECT_EQ(game_result_value, c.value) << c.result;
+    EXPECT_EQ(learning_enabled, 0) << c.result;
     EXPECT_STREQ(pgn_tag_text[kTagResult], c.result);
   }
   // Nothing to learn from an unfinished game, an unknown word or no word.
   for (const char* line : {"result *", "result 1-1", "result win", "result"}) {
     game_result_value = 0;
+    learning_enabled = 1;
     SetResultTag("*");
     EXPECT_EQ(Printed(line), "");
     EXPECT_EQ(game_result_value, 0) << line;
+    EXPECT_EQ(learning_enabled, 1) << line;
     EXPECT_STREQ(pgn_tag_text[kTagResult], "*") << line;
   }
 }
 
 TEST_F(RecordCommands, OpponentResignsAndResignationSettings) {
-  EXPECT_EQ(Printed("resign"), "result 1-0\n");
+  LearningBook book;
+  learning_enabled = 1;
+  EXPECT_EQ(Printed("resign"), "result 1-0\nUpdating book database\n");
+  EXPECT_EQ(learning_enabled, 0);
   EXPECT_EQ(game_result_value, 300);
   EXPECT_STREQ(pgn_tag_text[kTagResult], "1-0");
   program_colour = kBlack;

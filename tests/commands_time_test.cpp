@@ -6,6 +6,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/time_text.h"
 #include "search/search_block.h"
 

@@ -10,6 +10,7 @@
 #include "book/learning.h"
 #include "fen_fixture.h"
 #include "interface/edit_mode.h"
+#include "interface/engine_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 

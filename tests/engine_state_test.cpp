@@ -15,8 +15,11 @@
 #include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
+#include "interface/resign_draw_settings.h"
+#include "interface/startup.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
@@ -38,8 +41,6 @@ class EngineStateTest : public ::testing::Test {
     saved_book_dir_ = book_dir;
     SetPathSetting(log_dir, dir_.c_str());
     SetPathSetting(book_dir, dir_.c_str());
-    saved_block0_ = search_blocks[0];
-    search_blocks[0] = game_.get();
     testing_board::BuildTablesOnce();
     log_number = 0;
     message_log = nullptr;
@@ -51,7 +52,6 @@ class EngineStateTest : public ::testing::Test {
     log_number = 0;
     protocol_mode = 0;
     thread_limit = 0;
-    search_blocks[0] = saved_block0_;
     SetPathSetting(log_dir, saved_log_dir_.c_str());
     SetPathSetting(book_dir, saved_book_dir_.c_str());
     std::filesystem::remove_all(dir_);
@@ -61,7 +61,7 @@ class EngineStateTest : public ::testing::Test {
 
   std::string dir_, saved_log_dir_, saved_book_dir_;
   testing_board::BlockPtr game_ = testing_board::NewBlock();
-  SearchBlock* saved_block0_ = nullptr;
+  testing_board::GameBlockScope game_block_{game_.get()};
 };
 
 TEST_F(EngineStateTest, NewGameTakesNewFilesOnlyAfterAMove) {

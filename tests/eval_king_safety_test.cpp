@@ -4,8 +4,8 @@
 #include "eval_test_support.h"
 #include "evaluation/king_safety.h"
 #include "evaluation/weights.h"
-#include "interface/clock.h"
 #include "interface/messages.h"
+#include "search/time_control.h"
 
 namespace {
 

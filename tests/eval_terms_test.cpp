@@ -10,8 +10,8 @@
 #include "evaluation/term_display.h"
 #include "evaluation/terms.h"
 #include "evaluation/weights.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "position/board.h"
 
 namespace {

@@ -43,6 +43,23 @@ inline BlockPtr NewBlock() {
   return BlockPtr(block);
 }
 
+// Makes a block the game position, search_blocks[0], for as long as it
+// lives, and then puts back the block that was there: the commands, the
+// game loop and the game-end test read the game position from that slot.
+// Constructed without a block it only keeps the old one until Use.
+class GameBlockScope {
+ public:
+  GameBlockScope() : saved_(search_blocks[0]) {}
+  explicit GameBlockScope(SearchBlock* block) : GameBlockScope() { Use(block); }
+  ~GameBlockScope() { search_blocks[0] = saved_; }
+  GameBlockScope(const GameBlockScope&) = delete;
+  GameBlockScope& operator=(const GameBlockScope&) = delete;
+  void Use(SearchBlock* block) { search_blocks[0] = block; }
+
+ private:
+  SearchBlock* saved_;
+};
+
 // Every field of the position derived from the board array and the status
 // of ply; a negative castling code (castled in the search) counts as both
 // rights absent.

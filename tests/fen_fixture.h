@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "position/fen.h"
 #include "search/search_block.h"
 #include "tests/fen_board.h"
@@ -29,14 +29,12 @@ class FenFixture : public ::testing::Test {
     static SearchBlock* own = new SearchBlock{};
     block = own;
     // The killers and repetitions a command set-up clears live in block 0.
-    saved_block0 = search_blocks[0];
-    search_blocks[0] = block;
+    game_block.Use(block);
     saved_setup_fen = setup_fen;
     setup_fen[0] = 0;
   }
 
   void TearDown() override {
-    search_blocks[0] = saved_block0;
     std::strncpy(setup_fen, saved_setup_fen.c_str(), kSetupFenSize - 1);
   }
 
@@ -103,7 +101,7 @@ class FenFixture : public ::testing::Test {
   SearchBlock* block = nullptr;
 
  private:
-  SearchBlock* saved_block0 = nullptr;
+  testing_board::GameBlockScope game_block;
   std::string saved_setup_fen;
 };
 

@@ -5,6 +5,7 @@
 
 #include "interface/engine_state.h"
 #include "interface/game_loop.h"
+#include "interface/game_state.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search_block.h"
@@ -17,14 +18,12 @@ namespace {
 class PonderShiftTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_root_ = search_blocks[0];
     block_ = testing_board::NewBlock();
-    search_blocks[0] = block_.get();
+    game_block_.Use(block_.get());
     side_to_move = testing_board::SetUpFen(block_.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     block_->ply_status[1] = block_->ply_status[0];
   }
   void TearDown() override {
-    search_blocks[0] = saved_root_;
     side_to_move = kWhite;
     ponder_move = 0;
     previous_variation = {};
@@ -51,7 +50,7 @@ class PonderShiftTest : public ::testing::Test {
   }
 
   testing_board::BlockPtr block_;
-  SearchBlock* saved_root_ = nullptr;
+  testing_board::GameBlockScope game_block_;
   std::vector<MoveWord> moves_;
 };
 
@@ -61,7 +60,7 @@ TEST_F(PonderShiftTest, ReplyBecomesThePonderMoveAndTheLineMovesOn) {
   } const cases[] = {{7, 3}, {5, 3}, {4, 2}, {3, 3}, {2, 3}, {0, 3}};
   for (const Case& c : cases) {
     moves_.clear();
-    search_blocks[0] = block_.get();
+    game_block_.Use(block_.get());
     side_to_move = testing_board::SetUpFen(block_.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     block_->ply_status[1] = block_->ply_status[0];
     SearchFound({"e4", "e5", "Nf3", "Nc6", "Bb5"}, c.depth);

@@ -6,9 +6,10 @@
 #include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/game_results.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
+#include "interface/resign_draw_settings.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search_block.h"
@@ -21,13 +22,11 @@ namespace {
 class GameResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_root_ = search_blocks[0];
     block_ = testing_board::NewBlock();
-    search_blocks[0] = block_.get();
+    game_block_.Use(block_.get());
     Defaults();
   }
   void TearDown() override {
-    search_blocks[0] = saved_root_;
     Defaults();
   }
   static void Defaults() {
@@ -77,7 +76,7 @@ class GameResultsTest : public ::testing::Test {
   }
 
   testing_board::BlockPtr block_;
-  SearchBlock* saved_root_ = nullptr;
+  testing_board::GameBlockScope game_block_;
 };
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";

@@ -10,11 +10,10 @@
 #include "book/book_select.h"
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
-#include "interface/protocol.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
 #include "position/make_move.h"
@@ -37,9 +36,7 @@ constexpr int sq(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'
 class Iterate : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_block_ = search_blocks[0];
     saved_verbosity_ = verbosity_mask;
-    search_blocks[0] = block_.get();
     verbosity_mask = 0;
     batch_mode = 1;
     depth_limit = node_limit = only_move = 0;
@@ -55,7 +52,6 @@ class Iterate : public ::testing::Test {
     ResetTrojanCheck();
   }
   void TearDown() override {
-    search_blocks[0] = saved_block_;
     verbosity_mask = saved_verbosity_;
     batch_mode = 0;
     depth_limit = 0;
@@ -76,7 +72,7 @@ class Iterate : public ::testing::Test {
 
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_;
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
   int saved_verbosity_ = 0;
 };
 
@@ -132,7 +128,7 @@ TEST_F(Iterate, SameNodeCountOnEveryRun) {
   int scores[3];
   for (int run = 0; run < 3; ++run) {
     block_ = NewBlock();
-    search_blocks[0] = block_.get();
+    game_block_.Use(block_.get());
     const int side = SetUp(fen);
     previous_variation = VariationRecord{};
     depth_limit = 5;

@@ -100,7 +100,7 @@ TEST(GameEnd, MateStalemateAndPlay) {
   for (const Case& c : cases) {
     BlockPtr block = NewBlock();
     const int side = SetUpFen(block.get(), c.fen);
-    search_blocks[0] = block.get();
+    const GameBlockScope game_block(block.get());
     // Ply 1 holds stale data from some earlier position; the game status
     // must come from the game position's own status.
     block->ply_status[1].ep_square = u8(Sq("e6"));
@@ -109,7 +109,6 @@ TEST(GameEnd, MateStalemateAndPlay) {
     EXPECT_EQ(GameEndStatus(side), c.expected) << c.what;
     EXPECT_TRUE(SamePosition(block->position, before)) << c.what;
     EXPECT_TRUE(SamePosition(block->position, Recompute(block.get(), 0))) << c.what;
-    search_blocks[0] = nullptr;
   }
 }
 

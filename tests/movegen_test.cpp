@@ -27,10 +27,6 @@ std::vector<MoveWord> Generate(Generator generator, SearchBlock* block, int ply,
   return std::vector<MoveWord>(list, generator(block, ply, side, list));
 }
 
-bool InCheck(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], side ^ 1);
-}
-
 bool LeavesKingSafe(SearchBlock* block, int ply, int side, MoveWord move) {
   PlayMove(block, ply, move, side);
   const bool safe = !InCheck(block, side);
@@ -145,11 +141,10 @@ TEST_F(Generators, ManyPromotedMenFitTheLists) {
   end = ListNonCaptureMoves(block_.get(), 0, side_, end);
   EXPECT_EQ(end - list, 224);
   for (int i = kMaxMovesPerPosition; i < kMaxMovesPerPosition + kGuard; ++i) EXPECT_EQ(list[i], 0xDEADBEEFu);
-  search_blocks[0] = block_.get();
+  const GameBlockScope game_block(block_.get());
   block_->ply_status[1] = block_->ply_status[0];
   EXPECT_EQ(GameEndStatus(kWhite), 0);
   EXPECT_EQ(IsMoveLegal(block_.get(), 0, kWhite, FindMove(block_.get(), 0, kWhite, "h3g1")), 1);
-  search_blocks[0] = nullptr;
 }
 
 TEST_F(Generators, EvasionCases) {

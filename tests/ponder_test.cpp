@@ -17,6 +17,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/ponder.h"
@@ -51,8 +52,6 @@ class PonderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AllocateCommandWords();
-    saved_block_ = search_blocks[0];
-    search_blocks[0] = block_.get();
     saved_verbosity_ = verbosity_mask;
     verbosity_mask = 0;
     protocol_mode = 1;
@@ -80,7 +79,6 @@ class PonderTest : public ::testing::Test {
   }
   void TearDown() override {
     input_.Join();
-    search_blocks[0] = saved_block_;
     verbosity_mask = saved_verbosity_;
     protocol_mode = 0;
     depth_limit = fixed_move_time = 0;
@@ -124,7 +122,7 @@ class PonderTest : public ::testing::Test {
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_;
   search_stdin::PipedStdin input_;
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
   int saved_verbosity_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interface/engine_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/search_input.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
 #include "interface/thinking_output.h"

@@ -15,7 +15,7 @@
 #include "book/book_select.h"
 #include "interface/clock.h"
 #include "interface/command.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
@@ -64,9 +64,7 @@ class ThreadsSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareSplitBlocksOnce();
-    saved_block_ = search_blocks[0];
     saved_verbosity_ = verbosity_mask;
-    search_blocks[0] = block_.get();
     block_->in_use = 1;
     block_->split_ply = 1;
     verbosity_mask = 0;
@@ -86,7 +84,6 @@ class ThreadsSearch : public ::testing::Test {
     EndSurplusThreads();
     EXPECT_EQ(threads_created, 0);
     idle_threads = 0;
-    search_blocks[0] = saved_block_;
     verbosity_mask = saved_verbosity_;
     batch_mode = 0;
     depth_limit = 0;
@@ -117,7 +114,7 @@ class ThreadsSearch : public ::testing::Test {
 
   BlockPtr block_ = NewBlock();
   search_harness::HashTablesForTest tables_{20};
-  SearchBlock* saved_block_ = nullptr;
+  GameBlockScope game_block_{block_.get()};
   int saved_verbosity_ = 0;
 };
 
@@ -311,7 +308,7 @@ class ThreadsSplitPoint : public ::testing::Test {
     const int side = SetUpFen(parent_.get(), fen);
     parent_->ply_status[1] = parent_->ply_status[2] = parent_->ply_status[0];
     parent_->list_end[1] = parent_->move_buffer;
-    parent_->ply_in_check[2] = u8(search_harness::InCheck(parent_.get(), side));
+    parent_->ply_in_check[2] = u8(InCheck(parent_.get(), side));
     parent_->next_status[2].phase = kPickHashMove;
     parent_->probe_move[2] = 0;
     parent_->split_alpha = parent_->split_value = alpha;

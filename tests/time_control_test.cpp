@@ -7,9 +7,8 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
-#include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "interface/wall_clock.h"
 #include "tests/fen_board.h"
 

@@ -12,6 +12,11 @@ namespace {
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
+// The node count of "bench-2" searched by one thread: the fingerprint of
+// the search and the evaluation. It changes only when one of them is meant
+// to change; update it then, on purpose, in the same commit.
+constexpr long long kBench2Nodes = 33587117;
+
 // "Total nodes: N" of a benchmark run, -1 when absent.
 long long TotalNodes(const std::string& out) {
   for (const std::string& line : e2e::Lines(out)) {
@@ -36,6 +41,14 @@ TEST(BenchCommand, SixDotsThreeResultLinesAndTheSameNodesEveryRun) {
 
   const auto second = e2e::RunBatch({"bench-2", "quit"}, options);
   EXPECT_EQ(TotalNodes(second.out), TotalNodes(first.out));
+}
+
+TEST(BenchCommand, OneThreadNodeCountIsPinned) {
+  e2e::Options options;
+  options.timeout = 600s;
+  const auto run = e2e::RunBatch({"mt 1", "bench-2", "quit"}, options);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(TotalNodes(run.out), kBench2Nodes) << run.out;
 }
 
 }  // namespace
