@@ -9,9 +9,8 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
-#include "interface/game_state.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 
 namespace {

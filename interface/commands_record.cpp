@@ -7,10 +7,9 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
-#include "interface/game_state.h"
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/pgn_tags.h"
 
 namespace {

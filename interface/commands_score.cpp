@@ -10,9 +10,8 @@
 #include "evaluation/pieces.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
-#include "interface/engine_state.h"
-#include "interface/game_state.h"
 #include "interface/format.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "search/search_block.h"
 

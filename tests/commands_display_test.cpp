@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "book/book_select.h"
 #include "evaluation/evaluate.h"
 #include "fen_fixture.h"
 #include "interface/alerts.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
-#include "book/book_select.h"
 #include "interface/thinking_output.h"
 #include "search/search_block.h"
 #include "tests/eval_test_support.h"
