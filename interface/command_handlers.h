@@ -85,7 +85,41 @@ int CommandBatch(SearchBlock* block);              // "batch"
 int CommandInput(SearchBlock* block);              // "input"
 
 // commands_display.cpp
+int CommandDisplay(SearchBlock* block);    // "display"
+int CommandOutput(SearchBlock* block);     // "output"
+int CommandLinelength(SearchBlock* block); // "linelength"
 int CommandNoise(SearchBlock* block);      // "noise"
+int CommandShow(SearchBlock* block);       // "show"
+int CommandTrace(SearchBlock* block);      // "trace"
+int CommandHint(SearchBlock* block);       // "hint"
+int CommandDebug(SearchBlock* block);      // "debug"
+int CommandAlarm(SearchBlock* block);      // "alarm"
+int CommandSpeech(SearchBlock* block);     // "speech"
+
+// commands_help.cpp
+int CommandHelp(SearchBlock* block);       // "help"
+
+// commands_log.cpp
+int CommandLog(SearchBlock* block);        // "log"
+
+// commands_record.cpp
+int CommandHistory(SearchBlock* block);    // "history"
+int CommandPgn(SearchBlock* block);        // "pgn"
+int CommandTags(SearchBlock* block);       // "tags"
+int CommandSavegame(SearchBlock* block);   // "savegame"
+int CommandSavepos(SearchBlock* block);    // "savepos"
+
+// commands_read.cpp
+int CommandRead(SearchBlock* block);       // "read"
+int CommandReada(SearchBlock* block);      // "reada"
+
+// commands_result.cpp
+int CommandResult(SearchBlock* block);     // "result"
+int CommandResign(SearchBlock* block);     // "resign"
+int CommandDraw(SearchBlock* block);       // "draw"
+
+// commands_score.cpp
+int CommandScore(SearchBlock* block);      // "score"
 
 // commands_threads.cpp
 int CommandThreads(SearchBlock* block);   // "mt", "smpmt"

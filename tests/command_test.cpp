@@ -190,6 +190,16 @@ TEST_F(CommandTest, IdleCommandsRefuseWhileASearchRuns) {
     // The benchmark searches on the game's block: never inside a search.
     for (const char* bench : {"bench", "bench1", "bench-1", "bench2", "bench-2", "bench+1", "bench+2"})
       EXPECT_EQ(Run(bench), 2) << bench;
+    // Commands that read the game position, wait for input or switch the
+    // log the search threads write into wait as well; other forms of
+    // "log" and the display settings still run.
+    for (const char* line : {"savepos", "savepos *", "debug", "help", "tt", "score", "log off", "log on"})
+      EXPECT_EQ(Run(line), 2) << line;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("log 0"), 1);
+    EXPECT_EQ(Run("display notime"), 1);
+    EXPECT_EQ(Run("display time"), 1);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(Run("time 100"), 2);  // idle outside protocol mode only
     protocol_mode = 1;
     EXPECT_NE(Run("time 100"), 2);
