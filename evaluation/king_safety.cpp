@@ -45,13 +45,13 @@ void UpdateTrojanCheck(SearchBlock* block) {
     if (TrojanPattern(pos, kBlack, 62, 63, 38, 47, 31) || TrojanPattern(pos, kBlack, 56, 57, 33, 40, 24)) trojan_watch = 1;
   }
   if (trojan_watch != trojan_watch_before) {
-    if (trojan_watch) EmitMessage(128, "              trojan check enabled\n");
-    EmitMessage(128, "              clearing hash tables\n");
+    if (trojan_watch) EmitMessage(kShowGeneral, "              trojan check enabled\n");
+    EmitMessage(kShowGeneral, "              clearing hash tables\n");
     ScrubTransScores();
   }
   if (block->ply_status[0].fifty_move_count > 80 && target_time > 100) {
     ScrubTransScores();
-    EmitMessage(128, "              clearing hash tables (50 moves fix)\n");
+    EmitMessage(kShowGeneral, "              clearing hash tables (50 moves fix)\n");
   }
   trojan_watch_before = trojan_watch;
 }

@@ -113,6 +113,6 @@ void ShowTermTable(const int* mg, const int* eg, int size) {
     PrintValues(eg, size / 2);
     std::printf("\n");
   } else {
-    EmitMessage(4095, "ERROR, invalid size = -%d in packet\n", size);
+    EmitMessage(kAlwaysShow, "ERROR, invalid size = -%d in packet\n", size);
   }
 }

@@ -40,6 +40,7 @@ int CommandBenchMore1(SearchBlock* block); // "bench+1"
 int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
+int CommandBook(SearchBlock* block);       // "book", "<name> create"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "book/book_create.h"
 #include "interface/analysis.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
@@ -117,5 +118,15 @@ int CommandPerf(SearchBlock* block) {
 
 int CommandAnalyze(SearchBlock*) {
   RunAnalysisLoop();
+  return kCommandDone;
+}
+
+int CommandBook(SearchBlock* block) {
+  // Split again without '=' so that file names keep it.
+  ResplitCommandLine(" \t;");
+  // Building plays the games on block 0: not while a search uses it.
+  if (word_count > 1 && !std::strcmp(command_words[1], "create") && (search_active || ponder_active))
+    return kCommandNeedsIdle;
+  CreateBook(block, word_count, command_words);
   return kCommandDone;
 }

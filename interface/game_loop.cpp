@@ -301,6 +301,11 @@ void PlayOneTurn(TurnState& turn) {
   if (GameEndStatus(side_to_move) == 1) EmitMessage(kAlwaysShow, "1/2-1/2 {stalemate}\n");
   RecordBookProgress();
   CheckPositionConsistency(root, 0, MoveWord(previous_variation.line_moves[1]), "Main(2)");
+  // Learning samples the first searches after the book; a book move joins
+  // the game's book line.
+  if (learning_enabled && moves_since_book != 0 && game_result_value == 0)
+    LearnBook(prior_search_score, previous_variation.found_at_depth + 2);
+  RecordBookLineEntry();
   if (tournament_play == 1) {
     std::snprintf(input_line, kInputLineSize, "clock");
     ExecuteCommand(root);

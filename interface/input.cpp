@@ -85,7 +85,7 @@ int FillInputBuffer() {
     got = read(fileno(source), pending_input_text + pending_length, size_t(free_space));
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    EmitMessage(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    EmitMessage(kAlwaysShow, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitAfterStoppingThreads(1);
   }
   if (got == 0) {

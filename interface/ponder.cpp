@@ -72,7 +72,7 @@ void ListOpponentReplies(SearchBlock* block, int side) {
   ponder_reply_count = int(end - move_text_scratch);
   for (MoveWord* move = move_text_scratch; move < end; move++) {
     PlayMove(block, 0, *move, side);
-    const bool exposes_king = SquareAttackedBy(block, block->position.king_location[side], side ^ 1);
+    const bool exposes_king = InCheck(block, side);
     TakeBackMove(block, 0, *move, side);
     if (exposes_king) *move = 0;
   }

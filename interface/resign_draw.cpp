@@ -91,6 +91,7 @@ int WeighResignationAndDrawOffer(SearchBlock* block, int score) {
 
   if (decision == kResigned) {
     game_result_value = kLossResult;
+    WriteBookLearning();
     if (protocol_mode) EmitMessage(kAlwaysShow, "resign\n");
     RingAlarmBell();
     Speak("Resign");

@@ -94,9 +94,9 @@ void OpenGameFilesOrExit() {
 
 void PrintBanner() {
   if (thread_limit > 1)
-    EmitMessage(128, "\nTamrik v%s (%d cpus)\n\n", version_text, thread_limit);
+    EmitMessage(kShowGeneral, "\nTamrik v%s (%d cpus)\n\n", version_text, thread_limit);
   else
-    EmitMessage(128, "\nTamrik v%s (%d cpu)\n\n", version_text, 1);
+    EmitMessage(kShowGeneral, "\nTamrik v%s (%d cpu)\n\n", version_text, 1);
 }
 
 }  // namespace
@@ -118,12 +118,12 @@ void InitEngineState() {
 
   AlignedMalloc(&trans_table, kTransTableAlignment, size_t(trans_entries) * sizeof(TransEntry));
   if (!trans_table) {
-    EmitMessage(128, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
+    EmitMessage(kShowGeneral, "AlignedMalloc() failed, not enough memory (primary trans/ref table).\n");
     trans_entries = trans_log2 = 0;
   }
   AlignedMalloc(&pawn_table, kPawnTableAlignment, size_t(pawn_entries) * sizeof(PawnTableEntry));
   if (!pawn_table) {
-    EmitMessage(128, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
+    EmitMessage(kShowGeneral, "AlignedMalloc() failed, not enough memory (pawn hash table).\n");
     pawn_entries = pawn_log2 = 0;
   }
 
@@ -155,6 +155,11 @@ void StartFreshGame(int save_only) {
                                resign_moves,        draw_offer_moves, learning_enabled, draw_accept_enabled};
     return;
   }
+  // The game that ends learns from the program's last search score.
+  if (learning_enabled && moves_since_book != 0) {
+    game_result_value = final_search_score;
+    WriteBookLearning();
+  }
   if (protocol_mode) {
     if (thread_limit > 1)
       std::printf("tellicsnoalias set 1 Tamrik v%s (%d cpus)\n", version_text, thread_limit);
@@ -163,7 +168,7 @@ void StartFreshGame(int save_only) {
   }
   game_over = 0;
   moves_since_book = 0;
-  book_line_length = 0;
+  ClearBookLine();
   game_result_value = 0;
   ponder_move = 0;
   final_search_score = 0;
@@ -214,7 +219,7 @@ int RunEngine(int argc, char** argv) {
   if (const char* value = std::getenv("TAMRIK_LOG_PATH")) SetPathSetting(log_dir, value);
   if (const char* value = std::getenv("TAMRIK_TB_PATH")) SetPathSetting(tablebase_dir, value);
   if (std::getenv("TAMRIK_XBOARD") || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
-    EmitMessage(4095, "feature done=0\n");
+    EmitMessage(kAlwaysShow, "feature done=0\n");
 
   void* storage = nullptr;
   AlignedMalloc(&storage, kSearchBlockAlignment, sizeof(SearchBlock));
@@ -252,7 +257,7 @@ int RunEngine(int argc, char** argv) {
   StartFreshGame(1);
   if (FILE* personality = std::fopen("tamrik.tpf", "r")) {
     std::fclose(personality);
-    EmitMessage(4095, "using default personality file \"tamrik.tpf\"\n");
+    EmitMessage(kAlwaysShow, "using default personality file \"tamrik.tpf\"\n");
     std::snprintf(input_line, kInputLineSize, "personality load tamrik.tpf");
     ExecuteCommand(root);
   }

@@ -6,9 +6,8 @@
 
 struct SearchBlock;
 
-// 1 when a man of side attacks square. The in-check test of side s is
-// SquareAttackedBy(block, king_location[s], s ^ 1). The cheap sets come
-// first and each slider lookup is gated by its empty-board set, because
+// 1 when a man of side attacks square (InCheck below asks it for a king).
+// The cheap sets come first and each slider lookup is gated by its empty-board set, because
 // this runs after every move of every search.
 inline int SquareAttackedBy(const SearchBlock* block, int square, int side) {
   const BoardState& pos = PositionOf(block);
@@ -22,6 +21,12 @@ inline int SquareAttackedBy(const SearchBlock* block, int square, int side) {
   if ((rook_empty_targets[square] & straight) && (RookAttacks(square, occupied) & straight)) return 1;
   if (king_targets[square] & men[kKing]) return 1;
   return 0;
+}
+
+// 1 when side's king is attacked: side is in check, or, for the side that
+// just moved, the move was illegal.
+inline int InCheck(const SearchBlock* block, int side) {
+  return SquareAttackedBy(block, PositionOf(block).king_location[side], side ^ 1);
 }
 
 // The squares of all men of both sides that attack square.

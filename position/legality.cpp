@@ -88,7 +88,7 @@ int IsMoveLegal(SearchBlock* block, int ply, int side, MoveWord move) {
   for (const MoveWord* m = list; m < end; ++m) {
     if (*m != move) continue;
     PlayMove(block, kScratchPly, move, side);
-    const int exposed = SquareAttackedBy(block, block->position.king_location[side], side ^ 1);
+    const int exposed = InCheck(block, side);
     TakeBackMove(block, kScratchPly, move, side);
     if (!exposed) return 1;
   }
@@ -106,9 +106,9 @@ int GameEndStatus(int side) {
   end = ListNonCaptureMoves(block, 1, side, end);
   for (const MoveWord* m = list; m < end; ++m) {
     PlayMove(block, 1, *m, side);
-    const int exposed = SquareAttackedBy(block, block->position.king_location[side], side ^ 1);
+    const int exposed = InCheck(block, side);
     TakeBackMove(block, 1, *m, side);
     if (!exposed) return 0;
   }
-  return SquareAttackedBy(block, block->position.king_location[side], side ^ 1) ? 2 : 1;
+  return InCheck(block, side) ? 2 : 1;
 }

@@ -45,9 +45,9 @@ int LetterKind(const char* letters, char c) {
   return found ? int(found - letters) / 2 : -1;
 }
 
-int KingAttacked(SearchBlock* block, int side) {
-  int king = block->position.king_location[side];
-  return king < 64 && SquareAttackedBy(block, king, side ^ 1);
+// Move text is read in positions set up by hand too, which may lack a king.
+int InCheckWithKing(const SearchBlock* block, int side) {
+  return block->position.king_location[side] < 64 && InCheck(block, side);
 }
 
 bool Fits(const MovePattern& p, MoveWord m) {
@@ -84,7 +84,7 @@ int MatchCandidates(SearchBlock* block, int side, int restricted, const MovePatt
     if (!Fits(pattern, m)) continue;
     if (!restricted) {
       PlayMove(block, kScratchPly, m, side);
-      bool rejected = KingAttacked(block, side) || (pattern.check && !KingAttacked(block, side ^ 1));
+      bool rejected = InCheckWithKing(block, side) || (pattern.check && !InCheckWithKing(block, side ^ 1));
       TakeBackMove(block, kScratchPly, m, side);
       if (rejected) continue;
     }
@@ -262,7 +262,7 @@ const char* MoveToSAN(SearchBlock* block, MoveWord move, int ply, int side) {
   if (legal) {
     block->ply_status[kScratchPly] = block->ply_status[ply];
     PlayMove(block, kScratchPly, move, side);
-    if (KingAttacked(block, side ^ 1)) {
+    if (InCheckWithKing(block, side ^ 1)) {
       MoveWord* start = block->move_buffer + kScratchMoveListStart;
       MoveWord* end = ListEscapesFromCheck(block, kScratchPly + 1, side ^ 1, start);
       std::strcat(text, end == start ? "#" : "+");

@@ -342,7 +342,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     search_ended_at = WallClockCentiseconds();
     block->ply_path[0].pathl = 0;
     block->ply_path[0].found_at_depth = 0;
-    root_score = SquareAttackedBy(block, block->position.king_location[wtm], !wtm) ? kMatedAtRoot
+    root_score = InCheck(block, wtm) ? kMatedAtRoot
                                                                                     : draw_result_score[wtm];
     EmitMessage(kShowChanges | kShowVariation, "              depth   time  score   variation\n");
     EmitMessage(kShowChanges | kShowVariation, "                                    (no moves)\n");

@@ -1,6 +1,4 @@
 // The full-width node search.
-#include <algorithm>
-
 #include "evaluation/weights.h"
 #include "interface/input.h"
 #include "position/attacks.h"
@@ -19,10 +17,6 @@ void UpdateKillerMoves(SearchBlock* block, int ply, u32 move) {
 }
 
 namespace {
-
-inline bool KingAttacked(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], !side);
-}
 
 // A tablebase score on the search's scale at this node. A draw leans one
 // point toward the side with more material, so that the search still
@@ -57,7 +51,7 @@ inline bool TimeCheckDue(const SearchBlock* block) {
 }  // namespace
 
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
-  // Time and input.
+  // 1. Time and input: a stop unwinds every thread.
   if (TimeCheckDue(block)) {
     time_check_countdown.store(time_check_interval, std::memory_order_relaxed);
     if (ShouldStopInTree(block)) {
@@ -69,6 +63,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   }
   const u64 nodes_at_entry = block->node_count;
 
+  // 2. Too deep, or drawn by rule (repetition, fifty moves).
   if (ply > 63) return beta;
 
   if (IsDrawByRule(block, ply, wtm)) {
@@ -77,6 +72,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     return v;
   }
 
+  // 3. The transposition table: a cutoff, an exact value, or no null move.
   {
     int value = alpha;
     switch (ProbeTransTable(block, ply, depth, wtm, &value, beta)) {
@@ -98,6 +94,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 4. The tablebases, after a capture or near the root.
   const PlyStatus& status = block->ply_status[ply];
   if (ply <= current_iteration && block->position.TotalAllPieces <= probe_men_limit &&
       status.castle_rights[0] + status.castle_rights[1] == 0 &&
@@ -120,7 +117,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
   block->list_end[ply] = block->list_end[ply - 1];
   const int in_check = block->ply_in_check[ply];
 
-  // Null move.
+  // 5. Null move: a pass that still fails high cuts the node off.
   const int non_pawn = block->position.piece_tally[wtm][0];
   if (do_null && beta == alpha + 1 && depth > 1 && !in_check && non_pawn != 0 && (non_pawn > 9 || depth < 7)) {
     block->picked_phase[ply] = 0;
@@ -132,12 +129,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     next.ep_square = 0;
     const u64 saved_key = block->position.hash_key;
     if (status.ep_square) block->position.hash_key ^= ep_keys[status.ep_square];
-    int v;
-    if (depth - null_move_reduction < 2) {
-      v = -QuiescenceFrontier(block, -beta, 1 - beta, !wtm, ply + 1);
-    } else {
-      v = -SearchNode(block, -beta, 1 - beta, !wtm, depth - null_move_reduction - 1, ply + 1, 0);
-    }
+    const int v = SearchChild(block, beta - 1, beta, wtm, depth - null_move_reduction, ply, 0);
     block->position.hash_key = saved_key;
     if (SearchStopping(block)) return 0;
     if (v >= beta) {
@@ -146,6 +138,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 6. The move loop: the first move with the full window, the later ones
+  // with a null window and a re-search when they beat alpha.
   int moves_searched = 0;
   block->next_status[ply].phase = kPickHashMove;
   int a = alpha;
@@ -160,57 +154,18 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
     // Evasions are generated legal, but a hash move is only pseudo-legal
     // (a key collision can bring any move), so it is tested in check too.
-    if ((!in_check || phase == kPickHashMove) && KingAttacked(block, wtm)) {
+    if ((!in_check || phase == kPickHashMove) && InCheck(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
     } else {
-      int e;
-      const bool gives_check = KingAttacked(block, !wtm);
-      if (gives_check) {
-        block->check_extension_count++;
-        block->ply_in_check[ply + 1] = 1;
-        e = check_extension;
+      const DepthChange change =
+          ChangeDepth(block, ply, move, wtm, depth, in_check, phase == kPickRemaining, moves_searched > 0, a);
+      if (change.pruned) {
+        TakeBackMove(block, ply, move, wtm);
       } else {
-        block->ply_in_check[ply + 1] = 0;
-        e = 0;
-      }
-
-      bool pruned = false;
-      if (phase == kPickRemaining && !in_check && !gives_check && !IsCaptureOrPromotion(move)) {
-        if (LateMoveReducible(block, move, wtm, depth)) {
-          e -= lmr_reduction;
-          block->reduced_count++;
-        }
-        const int material = wtm ? block->position.material_balance : -block->position.material_balance;
-        if (depth < prune_depth && moves_searched > 0 && material + PruneMargin(depth) <= a) {
-          block->pruned_count++;
-          TakeBackMove(block, ply, move, wtm);
-          pruned = true;
-        }
-      }
-
-      if (!pruned) {
-        int v;
-        if (depth + e < 2) {
-          v = -QuiescenceFrontier(block, -upper, -a, !wtm, ply + 1);
-        } else {
-          v = -SearchNode(block, -upper, -a, !wtm, depth + e - 1, ply + 1, 1);
-          if (e < 0 && v > a) v = -SearchNode(block, -upper, -a, !wtm, depth - 1, ply + 1, 1);
-        }
+        const int v = SearchMoveWindows(block, a, upper, beta, wtm, depth, change.extension, ply);
         if (SearchStopping(block)) {
           TakeBackMove(block, ply, move, wtm);
           return 0;
-        }
-        if (v > a && v < beta && moves_searched > 0) {
-          const int full = std::max(e, 0);
-          if (depth + full < 2) {
-            v = -QuiescenceFrontier(block, -beta, -a, !wtm, ply + 1);
-          } else {
-            v = -SearchNode(block, -beta, -a, !wtm, depth + full - 1, ply + 1, 1);
-          }
-          if (SearchStopping(block)) {
-            TakeBackMove(block, ply, move, wtm);
-            return 0;
-          }
         }
         if (v >= beta) {
           UpdateKillers(block->killer_moves[ply], move);
@@ -228,8 +183,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       }
     }
 
-    // Offer the rest of this node to idle threads once it has shown it is
-    // worth sharing.
+    // 7. Offer the rest of this node to idle threads once it has shown it
+    // is worth sharing.
     if (idle_threads != 0 && moves_searched > 0 &&
         block->node_count - nodes_at_entry > u64(split_min_nodes.load(std::memory_order_relaxed))) {
       block->split_alpha = block->split_value = a;
@@ -255,8 +210,10 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
+  // 8. The result: mate or stalemate without a legal move, else the bound
+  // or exact value stored with its move.
   if (moves_searched == 0) {
-    const int v = KingAttacked(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
+    const int v = InCheck(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
     if (alpha <= v && v < beta) RecordLineEnd(block, ply, 0);
     return v;
   }

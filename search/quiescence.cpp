@@ -42,10 +42,6 @@ inline bool SkipCapture(SearchBlock* block, u32 move, int wtm) {
          StaticExchangeEval(block, move, wtm) < 0;
 }
 
-inline bool KingAttacked(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], !side);
-}
-
 // Raises a; true when the caller must return (fail high, or cancelled),
 // with the value to return in result.
 inline bool AfterReply(SearchBlock* block, int v, int& a, int beta, int& result) {
@@ -128,7 +124,7 @@ int QuiescenceInCheck(SearchBlock* block, int alpha, int beta, int wtm, int ply)
   }
   if (moves > 0) return BackUp(block, alpha, a, ply);
 
-  const int score = KingAttacked(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
+  const int score = InCheck(block, wtm) ? ply - kMateBase : draw_result_score[wtm];
   if (alpha <= score && score < beta) RecordLineEnd(block, ply, 0);
   return score;
 }
@@ -154,12 +150,12 @@ int QuiescenceFrontier(SearchBlock* block, int alpha, int beta, int wtm, int ply
     block->ply_move[ply] = i32(move);
     PlayMove(block, ply, move, wtm);
     CountNodes(block);
-    if (KingAttacked(block, wtm)) {
+    if (InCheck(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
       continue;
     }
     int v;
-    if (KingAttacked(block, !wtm)) {
+    if (InCheck(block, !wtm)) {
       block->qcheck_count++;
       v = -QuiescenceInCheck(block, -beta, -a, !wtm, ply + 1);
     } else {
@@ -178,7 +174,7 @@ int QuiescenceFrontier(SearchBlock* block, int alpha, int beta, int wtm, int ply
     block->ply_move[ply] = i32(move);
     PlayMove(block, ply, move, wtm);
     CountNodes(block);
-    if (KingAttacked(block, wtm)) {
+    if (InCheck(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
       continue;
     }

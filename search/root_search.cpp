@@ -1,4 +1,3 @@
-#include "interface/game_state.h"
 #include "search/root.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "book/book_select.h"
 #include "evaluation/weights.h"
 #include "interface/clock.h"
+#include "interface/game_state.h"
 #include "interface/format.h"
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
@@ -17,6 +17,7 @@
 #include "position/move_text.h"
 #include "position/movegen.h"
 #include "position/tables.h"
+#include "search/move_rules.h"
 #include "search/search.h"
 #include "search/spin_lock.h"
 #include "search/threads.h"
@@ -36,10 +37,6 @@ constexpr int kStandoutMargin = 200;
 
 constexpr u32 kFailHighBits = kRootFailHigh1 | kRootFailHigh2 | kRootFailHigh3;
 
-inline bool KingAttacked(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], !side);
-}
-
 // Castled or still castling kings are outside what the tables cover.
 inline bool WithinTablebaseRange(const SearchBlock* block, int ply) {
   const PlyStatus& status = block->ply_status[ply];
@@ -50,20 +47,6 @@ inline bool WithinTablebaseRange(const SearchBlock* block, int ply) {
 inline bool IsUnderPromotion(MoveWord move) {
   const int promote = MovePromote(move);
   return promote == kKnight || promote == kBishop || promote == kRook;
-}
-
-// A pawn with no enemy pawn ahead on its own or a neighbouring file may
-// never be reduced: its advance is what the search must see.
-inline bool ReducibleMover(const SearchBlock* block, MoveWord move, int wtm) {
-  return MovePiece(move) != kPawn ||
-         (passed_pawn_masks[wtm][MoveTo(move)] & block->position.bitboards[!wtm][kPawn]) != 0;
-}
-
-// The reply search with `left` plies of full width, or the frontier
-// quiescence search when none is left.
-inline int SearchReply(SearchBlock* block, int alpha, int beta, int wtm, int left) {
-  if (left < 1) return -QuiescenceFrontier(block, -beta, -alpha, !wtm, 2);
-  return -SearchNode(block, -beta, -alpha, !wtm, left, 2, 1);
 }
 
 // Orders moves and scores together, highest score first; equal scores
@@ -164,7 +147,7 @@ void PrepareRootMoves(int wtm) {
     PlayMove(block, 1, move, wtm);
     block->node_count++;
     int score;
-    if (KingAttacked(block, wtm)) {
+    if (InCheck(block, wtm)) {
       score = kDroppedMoveScore;
     } else {
       block->ply_move[1] = i32(move);
@@ -284,7 +267,7 @@ int PickRootMove(SearchBlock* root, SearchBlock* searcher, int wtm) {
 }
 
 int ExploreRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
-  const int in_check = KingAttacked(block, wtm);
+  const int in_check = InCheck(block, wtm);
   block->ply_in_check[1] = u8(in_check);
   bool first = true;
 
@@ -297,28 +280,11 @@ int ExploreRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth
     PlayMove(block, 1, move, wtm);
     block->node_count++;
     const u64 nodes_before = block->node_count;
-    int e = 0;
-    const bool gives_check = KingAttacked(block, !wtm);
-    block->ply_in_check[2] = u8(gives_check);
-    if (gives_check) {
-      block->check_extension_count++;
-      e = check_extension;
-    }
-    if (phase == kRootPickReducible && !in_check && !gives_check && !IsCaptureOrPromotion(move) &&
-        depth - 1 - lmr_reduction >= lmr_min_distance && ReducibleMover(block, move, wtm)) {
-      e -= lmr_reduction;
-      block->reduced_count++;
-    }
-
-    int v;
-    if (first) {
-      v = SearchReply(block, alpha, beta, wtm, depth + e - 1);
-    } else {
-      v = SearchReply(block, alpha, alpha + 1, wtm, depth + e - 1);
-      if (e < 0 && v > alpha) v = SearchReply(block, alpha, alpha + 1, wtm, depth - 1);
-      if (!stop_requested.load(std::memory_order_relaxed) && v > alpha && v < beta)
-        v = SearchReply(block, alpha, beta, wtm, depth + std::max(e, 0) - 1);
-    }
+    const DepthChange change =
+        ChangeDepth(block, 1, move, wtm, depth, in_check, phase == kRootPickReducible, false, alpha);
+    // The first move gets the full window and no re-search.
+    const int v = first ? SearchChild(block, alpha, beta, wtm, depth + change.extension, 1)
+                        : SearchMoveWindows(block, alpha, alpha + 1, beta, wtm, depth, change.extension, 1);
     if (stop_requested.load(std::memory_order_relaxed)) {
       TakeBackMove(block, 1, move, wtm);
       return 0;

@@ -8,6 +8,8 @@
 // meaningless: every caller tests those two words after each call.
 #pragma once
 
+#include <algorithm>
+
 #include "search/search_block.h"
 
 // The search's entry point for block 0's position with wtm to move: the
@@ -42,6 +44,32 @@ void PrintTraceLine(SearchBlock* block, int ply, int depth, int wtm, int alpha, 
 
 inline bool SearchStopping(const SearchBlock* block) {
   return stop_requested.load(std::memory_order_relaxed) != 0 || block->cancelled.load(std::memory_order_relaxed) != 0;
+}
+
+// --- The search below a move ----------------------------------------------
+
+// The search below the move just made at ply, from the mover's view, with
+// depth the mover's plies left after the move's depth change: the frontier
+// quiescence search when less than a full ply is left below, otherwise
+// the node search one ply shallower.
+inline int SearchChild(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null = 1) {
+  if (depth < 2) return -QuiescenceFrontier(block, -beta, -alpha, !wtm, ply + 1);
+  return -SearchNode(block, -beta, -alpha, !wtm, depth - 1, ply + 1, do_null);
+}
+
+// A move of a principal-variation loop: searched on (alpha, upper) at the
+// changed depth (upper is beta for the move searched first, alpha + 1 for
+// the later ones); a reduced move that beats alpha again at the full
+// depth; a move that lands inside the window on a null window again on
+// (alpha, beta), unless the search is stopping. The caller tests for a
+// stop afterwards.
+inline int SearchMoveWindows(SearchBlock* block, int alpha, int upper, int beta, int wtm, int depth, int extension,
+                             int ply) {
+  int v = SearchChild(block, alpha, upper, wtm, depth + extension, ply);
+  if (extension < 0 && v > alpha) v = SearchChild(block, alpha, upper, wtm, depth, ply);
+  if (upper < beta && v > alpha && v < beta && !SearchStopping(block))
+    v = SearchChild(block, alpha, beta, wtm, depth + std::max(extension, 0), ply);
+  return v;
 }
 
 // Ends the line at ply - 1 with the move that led here.

@@ -55,62 +55,87 @@ struct RootListEntry {
 };
 
 // One search thread's record, or one split point's. Blocks are allocated
-// aligned and constructed in place; all bytes start at zero.
+// aligned and constructed in place; all bytes start at zero. The fields
+// keep this order, so the groups below come in several runs; each run
+// starts with a marker naming its group. Position: the board and what
+// make and unmake keep per ply (written by the position's routines).
+// Evaluation: caches and accumulators of the static evaluation. Search
+// stack: per-ply state of the line being searched. Counters: statistics
+// of the block's search. Split point: the words of a split, which the
+// threads working for it change only under split_lock unless marked.
 struct SearchBlock {
+  // --- position
   BoardState position;
-  u64 ply_hash_key[kPlySlots];
-  u64 repetition_keys[2][kRepetitionSlots];
-  u64 pawn_occupancy;
-  u64 node_count;
-  u64 ply_pawn_hash_key[kPlySlots];
+  u64 ply_hash_key[kPlySlots];                // hash_key before the move at each ply
+  u64 repetition_keys[2][kRepetitionSlots];   // per side to move: earlier keys of the game and the line
+  // --- evaluation
+  u64 pawn_occupancy;                         // pawns of both sides, set by the evaluation
+  // --- counters
+  u64 node_count;                             // one per move made here; see CountNodes
+  // --- position
+  u64 ply_pawn_hash_key[kPlySlots];           // pawn_hash_key before the move at each ply
+  // --- evaluation: mobility cache keys (kInvalidMobilityKey: empty) and the last pawn entry
   u64 knight_mobility_key[64];
   u64 bishop_mobility_key[2][64];
   u64 rook_mobility_key[2][64];
   PawnTableEntry pawn_entry_copy;
-  PlyStatus ply_status[kPlySlots];
-  PickerState next_status[kMaxPly];
-  VariationRecord ply_path[kMaxPly];
+  // --- position
+  PlyStatus ply_status[kPlySlots];            // en passant, castling, fifty moves per ply
+  // --- search stack
+  PickerState next_status[kMaxPly];           // move-picker state per ply
+  VariationRecord ply_path[kMaxPly];          // [p]: best line found from ply p on
+  // --- evaluation: mobility cache values, slot for slot with the keys
   i32 knight_mobility_score[64];
   i32 bishop_mobility_score[64];
   i32 rook_mobility_mg[64];
   i32 rook_mobility_eg[64];
-  i32 repetition_fill[2];
-  i32 ply_move[kMaxPly];
-  i32 probe_move[kMaxPly];
-  MoveWord* list_end[kMaxPly];
-  u32 cutoff_count;
-  u32 first_move_cutoff_count;
-  u32 eval_count;
-  u32 tb_probe_count;
-  u32 tb_hit_count;
-  u32 check_extension_count;
-  u32 qcheck_count;
-  u32 reduced_count;
-  u32 pruned_count;
+  // --- position
+  i32 repetition_fill[2];                     // entries used in repetition_keys per side
+  // --- search stack
+  i32 ply_move[kMaxPly];                      // move searched at each ply; 0 while a null move is tried
+  i32 probe_move[kMaxPly];                    // move of the last hash probe at the ply, 0 = none
+  MoveWord* list_end[kMaxPly];                // end of each ply's list; ply p's starts at list_end[p - 1]
+  // --- counters
+  u32 cutoff_count;                           // fail highs
+  u32 first_move_cutoff_count;                // fail highs on the first move searched
+  u32 eval_count;                             // static evaluations
+  u32 tb_probe_count;                         // tablebase probes
+  u32 tb_hit_count;                           // tablebase probes that gave a result
+  u32 check_extension_count;                  // moves extended for giving check
+  u32 qcheck_count;                           // checks searched by the quiescence search
+  u32 reduced_count;                          // late-move reductions
+  u32 pruned_count;                           // futility-pruned moves
+  // --- search stack
   KillerPair killer_moves[kMaxPly];
-  MoveWord move_buffer[kMoveBufferSize];
-  i32 order_scores[kMaxMovesPerPosition];
-  u8 ply_in_check[kMaxPly];
-  u8 picked_phase[kMaxPly];
-  i32 split_result;
+  MoveWord move_buffer[kMoveBufferSize];      // the move lists of all plies, one after another
+  i32 order_scores[kMaxMovesPerPosition];     // sort keys of the list being ordered, by list index
+  u8 ply_in_check[kMaxPly];                   // 1 when the side to move at the ply is in check
+  u8 picked_phase[kMaxPly];                   // picker phase of the move searched at the ply (0: null move)
+  // --- split point
+  i32 split_result;                           // best value found at this split point
+  // --- evaluation: accumulators of one evaluation
   i32 king_pressure[2];
   i32 king_danger_flag[2];
-  i32 mg_total, eg_total;
-  i32 root_candidate_index;
+  i32 mg_total, eg_total;                     // white-positive sums, blended by the phase
+  // --- search stack
+  i32 root_candidate_index;                   // root_candidates entry this block searches
+  // --- split point, under split_lock but where marked
   SpinLock split_lock;
-  i32 owner_thread;
-  std::atomic<i32> cancelled;
-  char current_move_text[16];
-  char move_number_text[16];
-  SearchBlock* child_block[kThreadGroups];
-  SearchBlock* parent_block;
-  std::atomic<i32> worker_count;   // polled without a lock by the thread waiting on the split
-  i32 split_alpha, split_beta;
-  i32 split_value;
-  i32 split_side;
-  i32 split_depth, split_ply;
-  i32 split_best_move;
-  std::atomic<i32> in_use;   // read without a lock by the root progress line
+  i32 owner_thread;                           // thread searching this block (0: the main thread)
+  std::atomic<i32> cancelled;                 // without the lock: a sibling's fail high made the work useless
+  // --- search stack: the root move this block searches, for the progress line
+  char current_move_text[16];                 // its SAN
+  char move_number_text[16];                  // "index/count" of it
+  // --- split point, under split_lock but where marked
+  SearchBlock* child_block[kThreadGroups];    // per thread, its worker block at this split, null when none
+  SearchBlock* parent_block;                  // the block this one was copied from
+  std::atomic<i32> worker_count;              // without the lock: polled by the thread waiting on the split
+  i32 split_alpha, split_beta;                // window at the split point
+  i32 split_value;                            // alpha when the split was made
+  i32 split_side;                             // side to move at the split point
+  i32 split_depth, split_ply;                 // remaining depth and ply of the split point
+  i32 split_best_move;                        // best move found at the split point
+  std::atomic<i32> in_use;                    // without the lock: read by the root progress line
 };
 
 static_assert(std::is_standard_layout_v<SearchBlock> && offsetof(SearchBlock, position) == 0,

@@ -1,8 +1,7 @@
 // The move loop of a split node, run by each joining thread in its own
-// split block; it is the node search's loop with the moves taken from the
-// parent's picker under the parent's lock.
-#include <algorithm>
-
+// split block; it is the node search's loop, with its depth rule and child
+// search, and the moves taken from the parent's picker under the parent's
+// lock.
 #include "evaluation/weights.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
@@ -15,11 +14,6 @@
 #include "search/threads.h"
 
 namespace {
-
-inline bool KingAttacked(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], !side);
-}
-
 
 // The root entry of a move; under best_line_lock. Found by the move, as a
 // new best move reorders the list while the split runs.
@@ -73,46 +67,19 @@ int SearchSplitBlock(SearchBlock* block, int alpha, int beta, int /*value*/, int
     const u64 nodes_before = block->node_count;
 
     // As in the node search: a hash move is only pseudo-legal, in check too.
-    if ((!in_check || phase == kPickHashMove) && KingAttacked(block, wtm)) {
+    if ((!in_check || phase == kPickHashMove) && InCheck(block, wtm)) {
       TakeBackMove(block, ply, move, wtm);
       continue;
     }
-    int e = 0;
-    const bool gives_check = KingAttacked(block, !wtm);
-    block->ply_in_check[ply + 1] = u8(gives_check);
-    if (gives_check) {
-      block->check_extension_count++;
-      e = check_extension;
+    // Every move of a split node has a searched move before it, so the
+    // move count does not matter; the root is never pruned.
+    const DepthChange change =
+        ChangeDepth(block, ply, move, wtm, depth, in_check, phase == kPickRemaining, ply > 1, alpha);
+    if (change.pruned) {
+      TakeBackMove(block, ply, move, wtm);
+      continue;
     }
-    if (phase == kPickRemaining && !in_check && !gives_check && !IsCaptureOrPromotion(move)) {
-      if (LateMoveReducible(block, move, wtm, depth)) {
-        e -= lmr_reduction;
-        block->reduced_count++;
-      }
-      // Every move of a split node has a searched move before it, so the
-      // move count does not matter; the root is never pruned.
-      const int material = wtm ? block->position.material_balance : -block->position.material_balance;
-      if (ply > 1 && depth < prune_depth && material + PruneMargin(depth) <= alpha) {
-        block->pruned_count++;
-        TakeBackMove(block, ply, move, wtm);
-        continue;
-      }
-    }
-
-    int v;
-    if (depth + e < 2) {
-      v = -QuiescenceFrontier(block, -alpha - 1, -alpha, !wtm, ply + 1);
-    } else {
-      v = -SearchNode(block, -alpha - 1, -alpha, !wtm, depth + e - 1, ply + 1, 1);
-      if (e < 0 && v > alpha) v = -SearchNode(block, -alpha - 1, -alpha, !wtm, depth - 1, ply + 1, 1);
-    }
-    if (!SearchStopping(block) && v > alpha && v < beta) {
-      const int full = std::max(e, 0);
-      if (depth + full < 2)
-        v = -QuiescenceFrontier(block, -beta, -alpha, !wtm, ply + 1);
-      else
-        v = -SearchNode(block, -beta, -alpha, !wtm, depth + full - 1, ply + 1, 1);
-    }
+    const int v = SearchMoveWindows(block, alpha, alpha + 1, beta, wtm, depth, change.extension, ply);
 
     if (SearchStopping(block)) {
       TakeBackMove(block, ply, move, wtm);

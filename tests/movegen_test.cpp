@@ -27,10 +27,6 @@ std::vector<MoveWord> Generate(Generator generator, SearchBlock* block, int ply,
   return std::vector<MoveWord>(list, generator(block, ply, side, list));
 }
 
-bool InCheck(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], side ^ 1);
-}
-
 bool LeavesKingSafe(SearchBlock* block, int ply, int side, MoveWord move) {
   PlayMove(block, ply, move, side);
   const bool safe = !InCheck(block, side);

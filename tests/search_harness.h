@@ -55,10 +55,6 @@ class HashTablesForTest {
   u32 saved_pawn_mask_;
 };
 
-inline bool InCheck(const SearchBlock* block, int side) {
-  return SquareAttackedBy(block, block->position.king_location[side], !side);
-}
-
 // Makes ply 1 the position of ply 0, as the root does before a search.
 inline void PrepareRoot(SearchBlock* block, int side) {
   block->ply_status[1] = block->ply_status[0];

@@ -308,7 +308,7 @@ class ThreadsSplitPoint : public ::testing::Test {
     const int side = SetUpFen(parent_.get(), fen);
     parent_->ply_status[1] = parent_->ply_status[2] = parent_->ply_status[0];
     parent_->list_end[1] = parent_->move_buffer;
-    parent_->ply_in_check[2] = u8(search_harness::InCheck(parent_.get(), side));
+    parent_->ply_in_check[2] = u8(InCheck(parent_.get(), side));
     parent_->next_status[2].phase = kPickHashMove;
     parent_->probe_move[2] = 0;
     parent_->split_alpha = parent_->split_value = alpha;

@@ -1,4 +1,3 @@
-#include "interface/game_state.h"
 #include "search/time_control.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/wall_clock.h"
 #include "tests/fen_board.h"

@@ -142,7 +142,7 @@ TEST(Startup, BookVersionIsChecked) {
   EXPECT_THAT(rejected.out, Not(HasSubstr("book.bin]")));
 
   e2e::Options current_book;
-  current_book.files = {{"book.bin", BookWithVersion((23u << 16) + 1)}, {"bookc.bin", "x"}};
+  current_book.files = {{"book.bin", BookWithVersion((23u << 16) + 1)}, {"bookc.bin", BookWithVersion((23u << 16) + 1)}};
   auto accepted = e2e::RunBatch({}, current_book);
   EXPECT_THAT(accepted.out, Not(HasSubstr("ERROR!")));
   EXPECT_THAT(accepted.out, Not(HasSubstr("book.bin]")));
