@@ -33,6 +33,7 @@ int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
 int CommandAnalyze(SearchBlock* block);    // "analyze"
+int CommandAnnotate(SearchBlock* block);   // "annotate", "annotateh", "annotatet"
 int CommandBench(SearchBlock* block);      // "bench"
 int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
 int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"
@@ -41,6 +42,8 @@ int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 int CommandBook(SearchBlock* block);       // "book", "<name> create"
+int CommandEvtest(SearchBlock* block);     // "evtest"
+int CommandTest(SearchBlock* block);       // "test"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"
@@ -96,6 +99,9 @@ int CommandSpeech(SearchBlock* block);     // "speech"
 // commands_help.cpp
 int CommandHelp(SearchBlock* block);       // "help"
 
+// commands_info.cpp
+int CommandInfo(SearchBlock* block);       // "info"
+
 // commands_log.cpp
 int CommandLog(SearchBlock* block);        // "log"
 
@@ -120,3 +126,41 @@ int CommandScore(SearchBlock* block);      // "score"
 
 // commands_threads.cpp
 int CommandThreads(SearchBlock* block);   // "mt", "smpmt"
+int CommandSmpGroup(SearchBlock* block);  // "smpgroup"
+int CommandSmpRoot(SearchBlock* block);   // "smproot"
+int CommandSmpSn(SearchBlock* block);     // "smpsn"
+int CommandSmpNice(SearchBlock* block);   // "smpnice"
+
+// commands_memory.cpp
+int CommandHash(SearchBlock* block);      // "hash"
+int CommandHashp(SearchBlock* block);     // "hashp"
+int CommandAdaptive(SearchBlock* block);  // "adaptive"
+
+// commands_paths.cpp
+int CommandBookpath(SearchBlock* block);  // "bookpath"
+int CommandLogpath(SearchBlock* block);   // "logpath"
+int CommandTbpath(SearchBlock* block);    // "tbpath"
+
+// commands_personality.cpp
+int CommandPersonality(SearchBlock* block);  // "personality"
+
+// commands_opponent.cpp
+int CommandName(SearchBlock* block);      // "name"
+int CommandList(SearchBlock* block);      // "list"
+int CommandComputer(SearchBlock* block);  // "computer"
+int CommandRating(SearchBlock* block);    // "rating"
+int CommandMode(SearchBlock* block);      // "mode"
+
+// commands_book_choice.cpp
+int CommandBookw(SearchBlock* block);     // "bookw"
+int CommandLearn(SearchBlock* block);     // "learn"
+
+// commands_server.cpp
+int CommandKibitz(SearchBlock* block);    // "kibitz"
+int CommandWhisper(SearchBlock* block);   // "whisper"
+int CommandChannel(SearchBlock* block);   // "channel"
+int CommandSwindle(SearchBlock* block);   // "swindle"
+
+// commands_tablebases.cpp
+int CommandEgtb(SearchBlock* block);      // "egtb"
+int CommandCache(SearchBlock* block);     // "cache"

@@ -20,6 +20,7 @@
 #include "position/move_text.h"
 #include "position/movegen.h"
 #include "search/search_block.h"
+#include "interface/number_argument.h"
 
 namespace {
 
@@ -133,7 +134,11 @@ int CommandOutput(SearchBlock*) {
 
 int CommandLinelength(SearchBlock*) {
   if (word_count > 2) return Usage("linelength <n>");
-  if (word_count == 2) output_wrap_width = std::atoi(command_words[1]);
+  long long width;
+  if (word_count == 2) {
+    if (!ReadNumberInRange(command_words[1], 0, 2000000000, "line length", &width)) return kCommandDone;
+    output_wrap_width = int(width);
+  }
   std::printf("line length set to %d.\n", output_wrap_width);
   std::fflush(stdout);
   return kCommandDone;
@@ -141,7 +146,9 @@ int CommandLinelength(SearchBlock*) {
 
 int CommandNoise(SearchBlock*) {
   if (word_count < 2) return Usage("noise <n>");
-  output_node_threshold = std::atoi(command_words[1]);
+  long long nodes;
+  if (!ReadNumberInRange(command_words[1], 0, 2000000000, "noise level", &nodes)) return kCommandDone;
+  output_node_threshold = int(nodes);
   EmitMessage(kShowGeneral, "noise level set to %d.\n", output_node_threshold);
   return kCommandDone;
 }

@@ -166,9 +166,17 @@ TEST_F(CommandTest, ResultsOfLinesThatRunNoCommand) {
 }
 
 TEST_F(CommandTest, CommandNotBuiltYetSaysSoAndCountsAsHandled) {
+  // Any command still without a handler that its own word selects.
+  const CommandEntry* unbuilt = nullptr;
+  for (int i = 0; i < command_table_size && !unbuilt; i++) {
+    const CommandEntry& entry = command_table[i];
+    if (entry.handler || entry.match == kMatchSecondCreate || entry.match == kMatchFenLine) continue;
+    if (Selected(std::string(entry.word) + " x") == i + 1) unbuilt = &entry;
+  }
+  if (!unbuilt) GTEST_SKIP() << "every command is built";
   testing::internal::CaptureStdout();
-  const int result = Run("annotate x");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "annotate: not available yet\n");
+  const int result = Run(std::string(unbuilt->word) + " x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(unbuilt->word) + ": not available yet\n");
   EXPECT_EQ(result, 1);
 }
 
