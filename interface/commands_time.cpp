@@ -11,6 +11,7 @@
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/input.h"
+#include "interface/memory_settings.h"
 #include "interface/number_argument.h"
 #include "interface/time_text.h"
 #include "position/move_text.h"
@@ -89,7 +90,7 @@ void ShowPonderState() {
 
 }  // namespace
 
-int CommandLevel(SearchBlock*) {
+int CommandLevel(SearchBlock* block) {
   if (word_count < 4) return Usage("level <nmoves> <stime> <inc>");
   // Every number is checked before anything changes: a refused control
   // leaves the one before in force.
@@ -116,6 +117,7 @@ int CommandLevel(SearchBlock*) {
     EmitMessage(kShowGeneral, " game/%d seconds primary time control\n", period_time / 100);
   }
   if (clock_increment) EmitMessage(kShowGeneral, "increment %d seconds.\n", clock_increment / 100);
+  RunAdaptiveHashSizing(block);
   return kCommandDone;
 }
 
