@@ -70,8 +70,8 @@ TEST(Analyze, ProtocolSessionWithMovesBackAndExit) {
 
 TEST(Analyze, ConsolePromptsAndIllegalMoves) {
   REQUIRE_ANALYZE();
-  // The search cannot see piped lines at the console: a depth limit ends
-  // each one.
+  // Piped console lines stop each search as typed ones would; the depth
+  // limit ends the searches that come before their line.
   auto run = e2e::RunBatch({"sd 3", "analyze", "e4", "e4", "back", "d4", "exit", "quit"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out, HasSubstr("Analyze Mode: type \"exit\" to terminate.\n"));
