@@ -13,38 +13,23 @@
 
 namespace {
 
-// book.bin: 32768 little-endian offsets, then clusters of a count and
-// 16-byte records whose last 4 bytes hold the learned value.
-constexpr int kBookIndexSlots = 32768;
-constexpr int kBookRecordBytes = 16;
-constexpr int kLearnFieldOffset = 12;
-constexpr int kClusterCapacity = 8000;
-
-long ReadLittleEndian32(const unsigned char* bytes) {
-  const unsigned long word = unsigned(bytes[0]) | unsigned(bytes[1]) << 8 | unsigned(bytes[2]) << 16 |
-                             static_cast<unsigned long>(bytes[3]) << 24;
-  return long(static_cast<int>(static_cast<unsigned>(word)));
-}
-
 // Sets the learned value of every record of book.bin to 0, in place. A
-// cluster larger than the cluster buffer cannot be read whole and is
-// left as it is.
+// cluster claiming more records than the cluster buffer holds cannot be
+// read whole and is left as it is.
 void ClearLearnedValues(FILE* book) {
-  static unsigned char index[kBookIndexSlots * 4];
-  static unsigned char records[kClusterCapacity * kBookRecordBytes];
+  static unsigned char index[kBookIndexBytes];
   if (std::fseek(book, 0, SEEK_SET) != 0 || std::fread(index, 1, sizeof index, book) != sizeof index) return;
-  for (int slot = 0; slot < kBookIndexSlots; ++slot) {
-    const long offset = ReadLittleEndian32(index + 4 * slot);
+  for (int slot = 0; slot < kBookSlots; ++slot) {
+    const long offset = ReadInt32LE(index + 4 * slot);
     if (offset < 1) continue;
     unsigned char count_bytes[4];
     if (std::fseek(book, offset, SEEK_SET) != 0 || std::fread(count_bytes, 1, 4, book) != 4) continue;
-    const long count = ReadLittleEndian32(count_bytes);
-    if (count <= 0 || count > kClusterCapacity) continue;
-    const std::size_t bytes = std::size_t(count) * kBookRecordBytes;
-    if (std::fread(records, 1, bytes, book) != bytes) continue;
-    for (long i = 0; i < count; ++i) std::memset(records + i * kBookRecordBytes + kLearnFieldOffset, 0, 4);
+    const int count = ReadInt32LE(count_bytes);
+    if (count <= 0 || count > kBookClusterCapacity) continue;
+    if (ReadBookRecords(book, count, cluster_read_buffer) != count) continue;
+    for (int i = 0; i < count; ++i) cluster_read_buffer[i].learn_score = 0.0f;
     if (std::fseek(book, offset + 4, SEEK_SET) != 0) continue;
-    std::fwrite(records, 1, bytes, book);
+    WriteBookRecords(book, count, cluster_read_buffer);
   }
   std::fflush(book);
 }

@@ -16,11 +16,11 @@
 #include "interface/messages.h"
 #include "interface/ponder.h"
 #include "interface/thinking_output.h"
+#include "interface/number_argument.h"
 #include "position/attacks.h"
 #include "position/move_text.h"
 #include "position/movegen.h"
 #include "search/search_block.h"
-#include "interface/number_argument.h"
 
 namespace {
 
@@ -134,11 +134,7 @@ int CommandOutput(SearchBlock*) {
 
 int CommandLinelength(SearchBlock*) {
   if (word_count > 2) return Usage("linelength <n>");
-  long long width;
-  if (word_count == 2) {
-    if (!ReadNumberInRange(command_words[1], 0, 2000000000, "line length", &width)) return kCommandDone;
-    output_wrap_width = int(width);
-  }
+  if (word_count == 2) output_wrap_width = std::atoi(command_words[1]);
   std::printf("line length set to %d.\n", output_wrap_width);
   std::fflush(stdout);
   return kCommandDone;

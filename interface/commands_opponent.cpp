@@ -186,10 +186,10 @@ int CommandList(SearchBlock*) {
   for (int i = 2; i < word_count; ++i) {
     const char* word = command_words[i];
     const bool has_file = i + 1 < word_count;
-    if (word[0] == '+') {
+    if (word[0] == '+' && word[1]) {
       const int slot = AddToList(list, word + 1);
       player = list == kListSP ? slot : -1;
-    } else if (word[0] == '-') {
+    } else if (word[0] == '-' && word[1]) {
       RemoveFromList(list, word + 1);
       player = -1;
     } else if (std::strcmp(word, "clear") == 0) {

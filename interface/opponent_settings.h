@@ -8,6 +8,7 @@
 
 extern int kibitz_level;
 extern int server_channel;
+// The channel title of "tell" lines; longer titles are cut.
 constexpr int kChannelNameLength = 31;
 extern char server_channel_name[64];
 

@@ -217,6 +217,7 @@ TEST_F(OpponentCommands, ListEditsAndDisplays) {
       // A name given again starts without the files of the old entry.
       {"list SP -p +p", "p removed from SP list.\np added to SP list.\n"},
       {"list SP", "SP List:\np\nq  personality=p2.tpf\nr\nt\n"},
+      {"list GM + -", "error, name must be preceeded by +/- flag.\nerror, name must be preceeded by +/- flag.\n"},
       {"list gm +x", "usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"},
       {"list", "usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n"},
   };
