@@ -33,6 +33,7 @@ int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
 int CommandAnalyze(SearchBlock* block);    // "analyze"
+int CommandAnnotate(SearchBlock* block);   // "annotate", "annotateh", "annotatet"
 int CommandBench(SearchBlock* block);      // "bench"
 int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
 int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"
@@ -41,6 +42,8 @@ int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 int CommandBook(SearchBlock* block);       // "book", "<name> create"
+int CommandEvtest(SearchBlock* block);     // "evtest"
+int CommandTest(SearchBlock* block);       // "test"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"
@@ -82,7 +85,79 @@ int CommandBatch(SearchBlock* block);              // "batch"
 int CommandInput(SearchBlock* block);              // "input"
 
 // commands_display.cpp
+int CommandDisplay(SearchBlock* block);    // "display"
+int CommandOutput(SearchBlock* block);     // "output"
+int CommandLinelength(SearchBlock* block); // "linelength"
 int CommandNoise(SearchBlock* block);      // "noise"
+int CommandShow(SearchBlock* block);       // "show"
+int CommandTrace(SearchBlock* block);      // "trace"
+int CommandHint(SearchBlock* block);       // "hint"
+int CommandDebug(SearchBlock* block);      // "debug"
+int CommandAlarm(SearchBlock* block);      // "alarm"
+int CommandSpeech(SearchBlock* block);     // "speech"
+
+// commands_help.cpp
+int CommandHelp(SearchBlock* block);       // "help"
+
+// commands_log.cpp
+int CommandLog(SearchBlock* block);        // "log"
+
+// commands_record.cpp
+int CommandHistory(SearchBlock* block);    // "history"
+int CommandPgn(SearchBlock* block);        // "pgn"
+int CommandTags(SearchBlock* block);       // "tags"
+int CommandSavegame(SearchBlock* block);   // "savegame"
+int CommandSavepos(SearchBlock* block);    // "savepos"
+
+// commands_read.cpp
+int CommandRead(SearchBlock* block);       // "read"
+int CommandReada(SearchBlock* block);      // "reada"
+
+// commands_result.cpp
+int CommandResult(SearchBlock* block);     // "result"
+int CommandResign(SearchBlock* block);     // "resign"
+int CommandDraw(SearchBlock* block);       // "draw"
+
+// commands_score.cpp
+int CommandScore(SearchBlock* block);      // "score"
 
 // commands_threads.cpp
 int CommandThreads(SearchBlock* block);   // "mt", "smpmt"
+int CommandSmpGroup(SearchBlock* block);  // "smpgroup"
+int CommandSmpRoot(SearchBlock* block);   // "smproot"
+int CommandSmpSn(SearchBlock* block);     // "smpsn"
+int CommandSmpNice(SearchBlock* block);   // "smpnice"
+
+// commands_memory.cpp
+int CommandHash(SearchBlock* block);      // "hash"
+int CommandHashp(SearchBlock* block);     // "hashp"
+int CommandAdaptive(SearchBlock* block);  // "adaptive"
+
+// commands_paths.cpp
+int CommandBookpath(SearchBlock* block);  // "bookpath"
+int CommandLogpath(SearchBlock* block);   // "logpath"
+int CommandTbpath(SearchBlock* block);    // "tbpath"
+
+// commands_personality.cpp
+int CommandPersonality(SearchBlock* block);  // "personality"
+
+// commands_opponent.cpp
+int CommandName(SearchBlock* block);      // "name"
+int CommandList(SearchBlock* block);      // "list"
+int CommandComputer(SearchBlock* block);  // "computer"
+int CommandRating(SearchBlock* block);    // "rating"
+int CommandMode(SearchBlock* block);      // "mode"
+
+// commands_book_choice.cpp
+int CommandBookw(SearchBlock* block);     // "bookw"
+int CommandLearn(SearchBlock* block);     // "learn"
+
+// commands_server.cpp
+int CommandKibitz(SearchBlock* block);    // "kibitz"
+int CommandWhisper(SearchBlock* block);   // "whisper"
+int CommandChannel(SearchBlock* block);   // "channel"
+int CommandSwindle(SearchBlock* block);   // "swindle"
+
+// commands_tablebases.cpp
+int CommandEgtb(SearchBlock* block);      // "egtb"
+int CommandCache(SearchBlock* block);     // "cache"

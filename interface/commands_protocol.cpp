@@ -6,6 +6,7 @@
 #include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
+#include "interface/personality.h"
 #include "search/threads.h"
 #include "search/search_block.h"
 
@@ -29,6 +30,11 @@ int CommandMoveNow(SearchBlock*) {
 }
 
 int CommandExit(SearchBlock*) {
+  // A personality file's "exit" ends that file, wherever it was loaded from.
+  if (personality_load_depth > 0) {
+    personality_file_exit = 1;
+    return kCommandDone;
+  }
   // The analysis loop reads "exit" as its own end.
   if (analysis_loop_active) return kNotACommand;
   // What is left of a command file must not run, nor be glued to the next

@@ -6,3 +6,8 @@ int book_shortlist_size = 5;
 int kibitz_level;
 int server_channel;
 char server_channel_name[64];
+
+const char* const opponent_list_names[kOpponentListCount] = {"AK", "B", "C", "GM", "IM", "SP"};
+char opponent_lists[kOpponentListCount][kOpponentListSlots][kOpponentNameSize];
+char special_player_book[kOpponentListSlots][kPlayerFileSize];
+char special_player_personality[kOpponentListSlots][kPlayerFileSize];

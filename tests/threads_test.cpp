@@ -538,8 +538,9 @@ TEST_F(ThreadsSearch, ThreadCommandMessagesAndLimits) {
       {"mt 12", kCommandDone, 8,
        "ERROR - Tamrik was compiled with CPUS=8.  mt can not exceed this value.\nmax threads set to 8.\n"},
       {"smpmt=3", kCommandDone, 3, "max threads set to 3.\n"},
+      // A negative count is refused and the limit kept.
+      {"mt -3", kCommandDone, 3, "ERROR.  -3 is no thread count; threads unchanged.\n"},
       {"mt 0", kCommandDone, 0, "parallel threads disabled.\n"},
-      {"mt -3", kCommandDone, 0, "parallel threads disabled.\n"},
       {"mt 1", kCommandDone, 1, "max threads set to 1.\n"},
   };
   thread_limit = 2;
@@ -560,6 +561,48 @@ TEST_F(ThreadsSearch, ThreadCommandMessagesAndLimits) {
   EXPECT_EQ(ExecuteCommand(block_.get()), kCommandStopSearch);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(thread_limit, 1);
+  search_active = 0;
+}
+
+TEST_F(ThreadsSearch, SplitSettingCommands) {
+  verbosity_mask = kDefaultVerbosity;
+  struct Case {
+    const char* line;
+    const char* out;
+    int group, root, min_nodes, nice;   // the settings afterwards
+  } cases[] = {
+      {"smpgroup", "usage:  smpgroup <threads>\n", 4, 1, 1000, 1},
+      {"smpgroup 2", "maximum thread group size set to 2.\n", 2, 1, 1000, 1},
+      // Outside 0..8 the group size is refused and kept.
+      {"smpgroup -1", "ERROR.  thread group size must be 0 to 8; it stays 2.\n", 2, 1, 1000, 1},
+      {"s 9", "ERROR.  thread group size must be 0 to 8; it stays 2.\n", 2, 1, 1000, 1},
+      {"smpgroup 8", "maximum thread group size set to 8.\n", 8, 1, 1000, 1},
+      {"smproot 0", "SMP search split at ply > 1.\n", 8, 0, 1000, 1},
+      {"smproot=1", "SMP search split at ply >= 1.\n", 8, 1, 1000, 1},
+      {"smproot", "usage:  smproot 0|1\n", 8, 1, 1000, 1},
+      {"smpsn 250", "minimum nodes before a split 250.\n", 8, 1, 250, 1},
+      {"smpsn", "usage:  smpsn <nodes>\n", 8, 1, 250, 1},
+      {"smpnice 0", "SMP keep extra threads spinning when idle.\n", 8, 1, 250, 0},
+      {"smpnice 1", "SMP terminate extra threads when idle.\n", 8, 1, 250, 1},
+      {"smpnice", "usage:  smpnice 0|1\n", 8, 1, 250, 1},
+  };
+  for (const Case& c : cases) {
+    snprintf(input_line, kInputLineSize, "%s", c.line);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteCommand(block_.get()), kCommandDone) << c.line;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.line;
+    EXPECT_EQ(split_worker_limit, c.group) << c.line;
+    EXPECT_EQ(root_split_allowed, c.root) << c.line;
+    EXPECT_EQ(split_min_nodes, c.min_nodes) << c.line;
+    EXPECT_EQ(stop_threads_when_idle, c.nice) << c.line;
+  }
+  // They are read at the next split, so they may change during a search.
+  search_active = 1;
+  snprintf(input_line, kInputLineSize, "smpgroup 3");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ExecuteCommand(block_.get()), kCommandDone);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(split_worker_limit, 3);
   search_active = 0;
 }
 
