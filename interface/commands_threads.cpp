@@ -27,8 +27,7 @@ int CommandThreads(SearchBlock*) {
   if (search_active || ponder_active || HandlingInputInTree()) return kCommandStopSearch;
   const long long typed = ReadNumber(command_words[1]);
   if (typed < 0) {
-    EmitMessage(kAlwaysShow, "ERROR.  %lld is no thread count; threads unchanged.
-", typed);
+    EmitMessage(kAlwaysShow, "ERROR.  %lld is no thread count; threads unchanged.\n", typed);
     return kCommandDone;
   }
   int threads = typed > kThreadGroups ? kThreadGroups + 1 : int(typed);
@@ -55,7 +54,7 @@ int CommandSmpGroup(SearchBlock*) {
     return kCommandDone;
   }
   split_worker_limit = int(threads);
-  EmitMessage(kShowGeneral, "maximum thread group size set to %d.\n", threads);
+  EmitMessage(kShowGeneral, "maximum thread group size set to %lld.\n", threads);
   return kCommandDone;
 }
 
