@@ -6,9 +6,9 @@
 
 #include "book/book_file.h"
 #include "book/book_select.h"
+#include "interface/book_settings.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
-#include "interface/opponent_settings.h"
 #include "search/search_block.h"
 
 int moves_since_book;

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "interface/engine_state.h"
+
 char alarm_bell = 7;
 char speech_enabled;
 
 void RingAlarmBell() {
-  if (!alarm_bell) return;
+  // A byte outside any line would corrupt the protocol stream.
+  if (!alarm_bell || protocol_mode) return;
   std::putchar(alarm_bell);
   std::fflush(stdout);
 }

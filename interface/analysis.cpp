@@ -14,6 +14,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/search_input.h"
+#include "interface/number_argument.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search.h"
@@ -103,7 +104,9 @@ void RunAnalysisLoop() {
     if (!std::strcmp(command_words[0], "exit")) break;
     // An empty line abbreviates every word; it must not take a move back.
     if (word_count > 0 && AbbreviationFits("back", command_words[0])) {
-      const int count = word_count > 1 ? std::atoi(command_words[1]) : 1;
+      // More half-moves than any game has simply go back to its start.
+      const long long typed = word_count > 1 ? ReadNumber(command_words[1]) : 1;
+      const int count = typed > 1000000 ? 1000000 : int(typed < 0 ? 0 : typed);
       if (count >= 1) StepBack(block, count);
       position_snapshot = block->position;
       continue;

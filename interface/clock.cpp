@@ -26,11 +26,14 @@ int epd_avoid_mode;
 int ponder_allowed = 1;
 
 int forfeit_on_flag;
+int protocol_own_clock = kNoProtocolClock, protocol_opponent_clock = kNoProtocolClock;
 
 namespace {
 // control_kind values.
 constexpr int kControlSuddenDeath = 1;
 constexpr int kControlSecondaryGameIn = 2;
+// About 2700 hours: far beyond any game, far below the int limit.
+constexpr i64 kClockCeiling = 1000000000;
 }  // namespace
 
 void DeductMoveTime(int time_used, int side) {
@@ -38,12 +41,23 @@ void DeductMoveTime(int time_used, int side) {
   if (time_used < 0) time_used = 0;
   // A clock never goes negative through a charge; one that already is
   // (set so by a command) is brought to 0.
-  clock -= time_used < clock ? time_used : clock;
+  i64 remaining = clock - (time_used < clock ? time_used : clock);
   if (--moves_until_control[side] == 0) {
     if (control_kind == kControlSecondaryGameIn) control_kind = kControlSuddenDeath;
-    clock += later_period_time;
+    remaining += later_period_time;
     moves_until_control[side] = later_period_moves;
     EmitMessage(kAlwaysShow, "time control reached (%s)\n", side == kWhite ? "white" : "black");
   }
-  if (clock_increment != 0) clock += clock_increment;
+  remaining += clock_increment;
+  // Controls reached move after move keep adding time: the clock is held
+  // where no sum of its figures can overflow.
+  clock = int(remaining < kClockCeiling ? remaining : kClockCeiling);
 }
+
+void ApplyProtocolClocks(int program_side) {
+  if (protocol_own_clock != kNoProtocolClock) clock_remaining[program_side] = protocol_own_clock;
+  if (protocol_opponent_clock != kNoProtocolClock) clock_remaining[program_side ^ 1] = protocol_opponent_clock;
+  ForgetProtocolClocks();
+}
+
+void ForgetProtocolClocks() { protocol_own_clock = protocol_opponent_clock = kNoProtocolClock; }

@@ -32,6 +32,19 @@ extern int ponder_allowed;
 // "flag on": a protocol game ends when the opponent's clock runs out.
 extern int forfeit_on_flag;
 
+// The protocol's "time" (the program's own clock) and "otim" (the
+// opponent's), kNoProtocolClock when not given since they were last
+// applied. They are
+// filed by colour only when a search starts, once the program's colour is
+// known: before, the last search may have played the other colour.
+constexpr int kNoProtocolClock = -2147483647 - 1;
+extern int protocol_own_clock, protocol_opponent_clock;
+// Files the protocol clocks given since the last search, with the program
+// playing program_side.
+void ApplyProtocolClocks(int program_side);
+// Drops protocol clocks not yet filed (a new game restarts the clocks).
+void ForgetProtocolClocks();
+
 // Charges a move's time to side's clock (never below 0), counts the move
 // towards the time control, adds the next control's time when it is
 // reached ("time control reached (...)") and then the increment.

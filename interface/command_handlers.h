@@ -120,3 +120,7 @@ int CommandKibitz(SearchBlock* block);    // "kibitz"
 int CommandWhisper(SearchBlock* block);   // "whisper"
 int CommandChannel(SearchBlock* block);   // "channel"
 int CommandSwindle(SearchBlock* block);   // "swindle"
+
+// commands_tablebases.cpp
+int CommandEgtb(SearchBlock* block);      // "egtb"
+int CommandCache(SearchBlock* block);     // "cache"

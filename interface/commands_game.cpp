@@ -18,6 +18,7 @@
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
 #include "interface/startup.h"
+#include "position/attacks.h"
 #include "position/board.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
@@ -80,8 +81,16 @@ void ReplaceLastHalfMove(SearchBlock* block, const char* text) {
     WriteGameHistorySlot(GameHistorySlotIndex(game_move_number, side_to_move), san);
     PlayMoveAtRoot(block, move, side_to_move);
     ForgetPreviousLine();
-  } else if (command_source == stdin) {
-    PrintLine("illegal move.");
+  } else {
+    if (command_source == stdin) PrintLine("illegal move.");
+    // The record still holds the move the text was to replace: play it
+    // again, so that the position and the record agree.
+    char replaced[kSlotTextWidth + 1];
+    if (ReadGameHistorySlot(GameHistorySlotIndex(game_move_number, side_to_move), replaced, sizeof replaced) &&
+        std::strcmp(replaced, "pass") != 0) {
+      if (const MoveWord old_move = ParseMoveText(block, replaced, 0, side_to_move, 1, 0))
+        PlayMoveAtRoot(block, old_move, side_to_move);
+    }
   }
   side_to_move ^= 1;
   game_move_number = kept_move_number;
@@ -101,14 +110,25 @@ int CommandNew(SearchBlock*) {
   return kCommandStopSearch;
 }
 
-int CommandWhite(SearchBlock*) {
+// Handing the move to side while the other king stands in check would
+// make a position no game can reach, whose first move takes the king.
+bool RefuseMoveToCheckingSide(SearchBlock* block, int side) {
+  if (side == side_to_move || !SquareAttackedBy(block, block->position.king_location[side ^ 1], side)) return false;
+  EmitMessage(kAlwaysShow, "ERROR.  %s is in check: the move stays with %s.\n", side ? "black" : "white",
+              side ? "black" : "white");
+  return true;
+}
+
+int CommandWhite(SearchBlock* block) {
+  if (RefuseMoveToCheckingSide(block, kWhite)) return kCommandDone;
   ForgetPreviousLine();
   if (side_to_move == kBlack) RecordPass();
   force_mode = 0;
   return kCommandDone;
 }
 
-int CommandBlack(SearchBlock*) {
+int CommandBlack(SearchBlock* block) {
+  if (RefuseMoveToCheckingSide(block, kBlack)) return kCommandDone;
   ForgetPreviousLine();
   if (side_to_move == kWhite) RecordPass();
   force_mode = 0;

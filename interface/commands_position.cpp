@@ -11,6 +11,7 @@
 #include "interface/fen_output.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
+#include "interface/number_argument.h"
 #include "position/board.h"
 #include "position/castling.h"
 #include "position/fen.h"
@@ -78,7 +79,12 @@ void FinishPositionSetUp(SearchBlock* block, int clear_game_over) {
 }
 
 static void SetUpTypedPosition(SearchBlock* block, int count, char** words) {
-  LoadFenPosition(block, count, words, 0);
+  // A refused position leaves the interface's board and the program's
+  // apart: the interface must be told.
+  if (!LoadFenPosition(block, count, words, 0) && protocol_mode) {
+    std::printf("tellusererror Illegal position\n");
+    std::fflush(stdout);
+  }
   FinishPositionSetUp(block, 1);
 }
 
@@ -139,7 +145,7 @@ int CommandLoad(SearchBlock* block) {
 
 int CommandWild(SearchBlock* block) {
   if (word_count < 2) return Usage("wild <value>");
-  if (std::atoi(command_words[1]) != 7) {
+  if (ReadNumber(command_words[1]) != 7) {
     std::printf("sorry, only wild7 implemented at present\n");
     std::fflush(stdout);
     return kCommandDone;

@@ -7,6 +7,7 @@
 #include "interface/command_handlers.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "search/threads.h"
 #include "search/search_block.h"
 
@@ -24,11 +25,12 @@ int CommandThreads(SearchBlock*) {
   if (word_count < 2) return Usage("smpmt=<threads>");
   // The threads a running search uses must not change under it.
   if (search_active || ponder_active || HandlingInputInTree()) return kCommandStopSearch;
-  int threads = std::atoi(command_words[1]);
-  if (threads < 0) {
-    EmitMessage(kAlwaysShow, "ERROR.  %d is no thread count; threads unchanged.\n", threads);
+  const long long typed = ReadNumber(command_words[1]);
+  if (typed < 0) {
+    EmitMessage(kAlwaysShow, "ERROR.  %lld is no thread count; threads unchanged.\n", typed);
     return kCommandDone;
   }
+  int threads = typed > kThreadGroups ? kThreadGroups + 1 : int(typed);
   if (threads > kThreadGroups) {
     EmitMessage(kAlwaysShow, "ERROR - Tamrik was compiled with CPUS=%d.", kThreadGroups);
     EmitMessage(kAlwaysShow, "  mt can not exceed this value.\n");
@@ -45,14 +47,14 @@ int CommandThreads(SearchBlock*) {
 
 int CommandSmpGroup(SearchBlock*) {
   if (word_count < 2) return Usage("smpgroup <threads>");
-  const int threads = std::atoi(command_words[1]);
+  const long long threads = ReadNumber(command_words[1]);
   if (threads < 0 || threads > kThreadGroups) {
     EmitMessage(kAlwaysShow, "ERROR.  thread group size must be 0 to %d; it stays %d.\n", kThreadGroups,
                 split_worker_limit.load());
     return kCommandDone;
   }
-  split_worker_limit = threads;
-  EmitMessage(kShowGeneral, "maximum thread group size set to %d.\n", threads);
+  split_worker_limit = int(threads);
+  EmitMessage(kShowGeneral, "maximum thread group size set to %d.\n", int(threads));
   return kCommandDone;
 }
 

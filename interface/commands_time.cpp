@@ -12,6 +12,7 @@
 #include "interface/messages.h"
 #include "interface/input.h"
 #include "interface/memory_settings.h"
+#include "interface/number_argument.h"
 #include "interface/time_text.h"
 #include "position/move_text.h"
 #include "search/time_control.h"
@@ -25,7 +26,54 @@ int Usage(const char* text) {
   return kCommandDone;
 }
 
-int Number(int index) { return std::atoi(command_words[index]); }
+// The ranges the time commands accept. A clock holds at most 1000 hours
+// (in centiseconds well inside an int, also after an increment or the
+// next period's time is added); a period has at most 999 moves, 1000
+// meaning sudden death.
+constexpr long long kMaxMinutes = 60000;
+constexpr long long kMaxSeconds = kMaxMinutes * 60;
+constexpr long long kMaxClock = kMaxSeconds * 100;
+constexpr long long kMaxPeriodMoves = 999;
+constexpr long long kSuddenDeathMoves = 1000;
+constexpr long long kMaxIncrementSeconds = 3600;
+constexpr long long kMaxOperatorSeconds = 3600;
+constexpr long long kMaxDepth = 60;
+constexpr long long kMaxNodes = 2000000000;
+
+// Reads argument index in [low, high]; false (with the message) outside.
+bool Argument(int index, long long low, long long high, const char* what, long long* value) {
+  return ReadNumberInRange(command_words[index], low, high, what, value);
+}
+
+// A number held to [low, high], for the settings that clamp.
+int Clamped(int index, long long low, long long high) {
+  const long long value = ReadNumber(command_words[index]);
+  return int(value < low ? low : value > high ? high : value);
+}
+
+// A clock as the interface gives it, in centiseconds; held to the range a
+// clock can take, with a message when the value lay outside.
+int ClockArgument(int index) {
+  const long long value = ReadNumber(command_words[index]);
+  if (value < -kMaxClock || value > kMaxClock) {
+    EmitMessage(kAlwaysShow, "ERROR.  clock must be from %lld to %lld; \"%s\" held to the limit.\n", -kMaxClock,
+                kMaxClock, command_words[index]);
+    return int(value < 0 ? -kMaxClock : kMaxClock);
+  }
+  return int(value);
+}
+
+// A time text in whole units of its last field, within [0, high].
+bool TimeTextArgument(int index, long long high, const char* what, long long* value) {
+  const long long read = TimeTextToSeconds(command_words[index]);
+  if (read > high) {
+    EmitMessage(kAlwaysShow, "ERROR.  %s must be from 0 to %lld; \"%s\" refused.\n", what, high,
+                command_words[index]);
+    return false;
+  }
+  *value = read;
+  return true;
+}
 
 void LogRemaining(int clock, const char* whose) {
   if (message_log) std::fprintf(message_log, "time remaining: %s (%s).\n", FormatTimeFixed(u32(clock)), whose);
@@ -44,14 +92,20 @@ void ShowPonderState() {
 
 int CommandLevel(SearchBlock* block) {
   if (word_count < 4) return Usage("level <nmoves> <stime> <inc>");
-  period_moves = Number(1);
+  // Every number is checked before anything changes: a refused control
+  // leaves the one before in force.
+  long long moves, minutes, seconds = 0, increment;
+  if (!Argument(1, 0, kMaxPeriodMoves, "level moves", &moves)) return kCommandDone;
   const char* base = command_words[2];
-  int seconds = std::atoi(base) * 60;
-  if (const char* colon = std::strchr(base, ':')) seconds += std::atoi(colon + 1);
-  period_time = seconds * 100;
-  clock_increment = Number(3) * 100;
+  if (!ReadNumberInRange(base, 0, kMaxMinutes, "level minutes", &minutes)) return kCommandDone;
+  if (const char* colon = std::strchr(base, ':'))
+    if (!ReadNumberInRange(colon + 1, 0, 59, "level seconds", &seconds)) return kCommandDone;
+  if (!Argument(3, 0, kMaxIncrementSeconds, "level increment", &increment)) return kCommandDone;
+  period_moves = int(moves);
+  period_time = int((minutes * 60 + seconds) * 100);
+  clock_increment = int(increment * 100);
   control_kind = period_moves == 0 ? 1 : 0;
-  if (control_kind == 1) period_moves = 1000;
+  if (control_kind == 1) period_moves = int(kSuddenDeathMoves);
   later_period_moves = period_moves;
   later_period_time = period_time;
   SetBothClocks(period_time, period_moves);
@@ -71,32 +125,45 @@ int CommandLevel(SearchBlock* block) {
 static int ConsoleTimeControl() {
   // Every time field starts at 30 minutes, held in minutes * 100 until
   // the conversion at the end, so a field no argument sets is 30 minutes.
+  // The arguments are all checked before anything changes.
   constexpr int kThirtyMinutes = 3000;
+  const bool sudden_death = word_count > 1 && std::strcmp(command_words[1], "sd") == 0;
+  const bool later_sudden_death = word_count > 4 && std::strcmp(command_words[3], "sd") == 0;
+  long long moves = 60, minutes = kThirtyMinutes / 100, later_moves = 0, later_minutes = 0, increment = 0;
+  if (word_count > 2) {
+    if (!sudden_death && !Argument(1, 1, kMaxPeriodMoves, "time moves", &moves)) return kCommandDone;
+    if (!Argument(2, 0, kMaxMinutes, "time minutes", &minutes)) return kCommandDone;
+  }
+  if (word_count > 4) {
+    if (!later_sudden_death && !Argument(3, 1, kMaxPeriodMoves, "time moves", &later_moves)) return kCommandDone;
+    if (!Argument(4, 0, kMaxMinutes, "time minutes", &later_minutes)) return kCommandDone;
+  }
+  if (word_count > 5 && !Argument(5, 0, kMaxIncrementSeconds, "time increment", &increment)) return kCommandDone;
+
   period_moves = later_period_moves = 60;
   period_time = later_period_time = kThirtyMinutes;
   clock_increment = 0;
   control_kind = 0;
-  const bool sudden_death = word_count > 1 && std::strcmp(command_words[1], "sd") == 0;
   if (sudden_death) {
     control_kind = 1;
-    period_moves = 1000;
+    period_moves = int(kSuddenDeathMoves);
   }
   if (word_count > 2) {
-    period_time = Number(2) * 100;
-    if (!sudden_death) period_moves = Number(1);
+    period_time = int(minutes * 100);
+    if (!sudden_death) period_moves = int(moves);
   }
   later_period_moves = period_moves;
   later_period_time = period_time;
   if (word_count > 4) {
-    if (std::strcmp(command_words[3], "sd") == 0) {
+    if (later_sudden_death) {
       control_kind = 2;
-      later_period_moves = 1000;
+      later_period_moves = int(kSuddenDeathMoves);
     } else {
-      later_period_moves = Number(3);
+      later_period_moves = int(later_moves);
     }
-    later_period_time = Number(4) * 100;
+    later_period_time = int(later_minutes * 100);
   }
-  if (word_count > 5) clock_increment = Number(5) * 100;
+  if (word_count > 5) clock_increment = int(increment * 100);
   SetBothClocks(period_time, period_moves);
   switch (control_kind) {
     case 0:
@@ -121,20 +188,31 @@ static int ConsoleTimeControl() {
   return kCommandDone;
 }
 
+// In protocol mode "time" is the program's own clock and "otim" the
+// opponent's, whatever colour the last search played: during a search
+// (its side is the program's) they are filed at once, otherwise when the
+// next search starts.
 int CommandTime(SearchBlock*) {
   if (!protocol_mode) return ConsoleTimeControl();
   if (word_count < 2) return kCommandDone;
-  clock_remaining[root_side] = Number(1);
-  if (target_time >= 100) LogRemaining(clock_remaining[root_side], "Tamrik");
+  const int clock = ClockArgument(1);
+  if (search_active || ponder_active)
+    clock_remaining[root_side] = clock;
+  else
+    protocol_own_clock = clock;
+  if (target_time >= 100) LogRemaining(clock, "Tamrik");
   return kCommandDone;
 }
 
 int CommandOtime(SearchBlock*) {
   if (word_count < 2) return Usage("otime <time(unit=.01 secs))>");
-  const int opponent = root_side ^ 1;
-  clock_remaining[opponent] = Number(1);
-  if (target_time >= 100) LogRemaining(clock_remaining[opponent], "opponent");
-  if (forfeit_on_flag && protocol_mode && clock_remaining[opponent] <= 0) {
+  const int clock = ClockArgument(1);
+  if (search_active || ponder_active)
+    clock_remaining[root_side ^ 1] = clock;
+  else
+    protocol_opponent_clock = clock;
+  if (target_time >= 100) LogRemaining(clock, "opponent");
+  if (forfeit_on_flag && protocol_mode && clock <= 0) {
     if (program_colour == kWhite)
       EmitMessage(kShowGeneral, "1-0 {Black ran out of time}\n");
     else
@@ -145,8 +223,11 @@ int CommandOtime(SearchBlock*) {
 
 int CommandTimeleft(SearchBlock*) {
   if (word_count < 3) return Usage("timeleft <wtime> <btime>");
-  clock_remaining[kWhite] = Number(1) * 100;
-  clock_remaining[kBlack] = Number(2) * 100;
+  long long white, black;
+  if (!Argument(1, -kMaxSeconds, kMaxSeconds, "timeleft seconds", &white)) return kCommandDone;
+  if (!Argument(2, -kMaxSeconds, kMaxSeconds, "timeleft seconds", &black)) return kCommandDone;
+  clock_remaining[kWhite] = int(white * 100);
+  clock_remaining[kBlack] = int(black * 100);
   LogRemaining(clock_remaining[root_side], "Tamrik");
   LogRemaining(clock_remaining[root_side ^ 1], "opponent");
   return kCommandDone;
@@ -154,10 +235,15 @@ int CommandTimeleft(SearchBlock*) {
 
 int CommandSettc(SearchBlock*) {
   if (word_count < 5) return Usage("settc <wmoves> <wtime> <bmoves> <btime>");
-  moves_until_control[kWhite] = Number(1);
-  clock_remaining[kWhite] = TimeTextToSeconds(command_words[2]) * 6000;
-  moves_until_control[kBlack] = Number(3);
-  clock_remaining[kBlack] = TimeTextToSeconds(command_words[4]) * 6000;
+  long long white_moves, white_minutes, black_moves, black_minutes;
+  if (!Argument(1, 0, kSuddenDeathMoves, "settc moves", &white_moves)) return kCommandDone;
+  if (!TimeTextArgument(2, kMaxMinutes, "settc minutes", &white_minutes)) return kCommandDone;
+  if (!Argument(3, 0, kSuddenDeathMoves, "settc moves", &black_moves)) return kCommandDone;
+  if (!TimeTextArgument(4, kMaxMinutes, "settc minutes", &black_minutes)) return kCommandDone;
+  moves_until_control[kWhite] = int(white_moves);
+  clock_remaining[kWhite] = int(white_minutes * 6000);
+  moves_until_control[kBlack] = int(black_moves);
+  clock_remaining[kBlack] = int(black_minutes * 6000);
   EmitMessage(kShowGeneral, "time remaining: %s (white).\n", FormatTimeFixed(u32(clock_remaining[kWhite])));
   EmitMessage(kShowGeneral, "time remaining: %s (black).\n", FormatTimeFixed(u32(clock_remaining[kBlack])));
   if (control_kind == 1) {
@@ -183,14 +269,18 @@ int CommandClock(SearchBlock*) {
 
 int CommandSt(SearchBlock*) {
   if (word_count < 2) return Usage("st <time>");
-  fixed_move_time = int(std::atof(command_words[1]) * 100.0);
+  double seconds;
+  if (!ReadDecimalInRange(command_words[1], 0, double(kMaxSeconds), "st seconds", &seconds)) return kCommandDone;
+  fixed_move_time = int(seconds * 100.0);
   EmitMessage(kShowGeneral, "search time set to %.2f.\n", fixed_move_time / 100.0);
   return kCommandDone;
 }
 
 static int SetDepthLimit(const char* usage) {
   if (word_count < 2) return Usage(usage);
-  depth_limit = Number(1);
+  long long depth;
+  if (!Argument(1, 0, kMaxDepth, "search depth", &depth)) return kCommandDone;
+  depth_limit = int(depth);
   EmitMessage(kShowGeneral, "search depth set to %d.\n", depth_limit);
   return kCommandDone;
 }
@@ -200,7 +290,9 @@ int CommandDepth(SearchBlock*) { return SetDepthLimit("depth <n>"); }
 
 int CommandSn(SearchBlock*) {
   if (word_count < 2) return Usage("sn <nodes>");
-  node_limit = Number(1);
+  long long nodes;
+  if (!Argument(1, 0, kMaxNodes, "search nodes", &nodes)) return kCommandDone;
+  node_limit = int(nodes);
   EmitMessage(kShowGeneral, "search nodes set to %d.\n", node_limit);
   ponder_allowed = 0;
   return kCommandDone;
@@ -208,21 +300,27 @@ int CommandSn(SearchBlock*) {
 
 int CommandOperator(SearchBlock*) {
   if (word_count < 2) return Usage("operator <seconds>");
-  operator_allowance = TimeTextToSeconds(command_words[1]) * 100;
+  long long seconds;
+  if (!TimeTextArgument(1, kMaxOperatorSeconds, "operator seconds", &seconds)) return kCommandDone;
+  operator_allowance = int(seconds * 100);
   EmitMessage(kShowGeneral, "reserving %d seconds per move for operator overhead.\n", operator_allowance / 100);
   return kCommandDone;
 }
 
 int CommandSurplus(SearchBlock*) {
-  if (word_count == 2) time_surplus_limit = Number(1) * 6000;
+  long long minutes;
+  if (word_count == 2) {
+    if (!Argument(1, 0, kMaxMinutes, "surplus minutes", &minutes)) return kCommandDone;
+    time_surplus_limit = int(minutes * 6000);
+  }
   EmitMessage(kShowGeneral, "time surplus set to %s.\n", FormatTimeFixed(u32(time_surplus_limit)));
   return kCommandDone;
 }
 
 int CommandTimebook(SearchBlock*) {
   if (word_count < 3) return Usage("timebook <percentage> <move span>");
-  timebook_factor = Number(1);
-  timebook_moves = Number(2);
+  timebook_factor = Clamped(1, -1, 501);
+  timebook_moves = Clamped(2, -1, 31);
   if (timebook_factor < 0 || timebook_factor > 500) {
     EmitMessage(kAlwaysShow, "ERROR, factor must be >= 0 and <= 500\n");
     timebook_factor = 0;
@@ -236,9 +334,7 @@ int CommandTimebook(SearchBlock*) {
 
 int CommandUsage(SearchBlock*) {
   if (word_count < 2) return Usage("usage <percentage>");
-  time_usage_pct = Number(1);
-  if (time_usage_pct > 50) time_usage_pct = 50;
-  if (time_usage_pct < -50) time_usage_pct = -50;
+  time_usage_pct = Clamped(1, -50, 50);
   EmitMessage(kShowGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", time_usage_pct);
   return kCommandDone;
 }
@@ -289,7 +385,8 @@ int CommandTt(SearchBlock* block) {
     std::printf("time used? ");
     std::fflush(stdout);
     if (TakeBufferedLine(1, input_line) < 0) return kCommandDone;
-    int used = std::atoi(input_line);
+    const long long typed = ReadNumber(input_line);
+    int used = int(typed < -kMaxClock ? -kMaxClock : typed > kMaxClock ? kMaxClock : typed);
     if (used == 0) used = target_time;
     DeductMoveTime(used, kBlack);
     DeductMoveTime(used, kWhite);

@@ -11,6 +11,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/protocol.h"
+#include "interface/number_argument.h"
 #include "interface/startup.h"
 #include "search/threads.h"
 
@@ -65,7 +66,7 @@ int CommandXboard(SearchBlock*) {
 }
 
 int CommandProtover(SearchBlock*) {
-  const int version = word_count > 1 ? std::atoi(command_words[1]) : 0;
+  const long long version = word_count > 1 ? ReadNumber(command_words[1]) : 0;
   if (version < 1 || version > 3) {
     EmitMessage(kAlwaysShow, "ERROR, bogus xboard protocol version received.\n");
     return kCommandDone;
@@ -144,7 +145,10 @@ int CommandVariant(SearchBlock*) {
 int CommandIgnored(SearchBlock*) { return kCommandDone; }
 
 int CommandScale(SearchBlock*) {
-  if (word_count > 1) scale_setting = std::atoi(command_words[1]);
+  if (word_count > 1) {
+    const long long scale = ReadNumber(command_words[1]);
+    scale_setting = int(scale < -2000000000 ? -2000000000 : scale > 2000000000 ? 2000000000 : scale);
+  }
   return kCommandDone;
 }
 
@@ -167,7 +171,7 @@ int CommandInput(SearchBlock*) {
     EmitMessage(kAlwaysShow, "ERROR.  \"input\" cannot be nested; \"%s\" ignored.\n", command_words[1]);
     return kCommandDone;
   }
-  FILE* file = std::fopen(command_words[1], "r");
+  FILE* file = OpenCommandFile(command_words[1]);
   if (!file) {
     std::printf("file does not exist.\n");
     std::fflush(stdout);

@@ -79,6 +79,7 @@ void FinishEdit(SearchBlock* block) {
   game_move_number = 1;
   block->repetition_fill[0] = block->repetition_fill[1] = 0;
   block->ply_status[0].fifty_move_count = 0;
+  block->ply_status[1] = block->ply_status[0];
   moves_since_book = 0;
 }
 

@@ -202,6 +202,10 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
   SearchBlock* root = search_blocks[0];
   answered_by_ponder_search = false;
   program_colour = side_to_move;
+  // The interface's clocks, given before its move, are filed now that the
+  // program's colour is certain (a ponder search that answered the move
+  // starts no search that would file them).
+  ApplyProtocolClocks(program_colour);
   if (ponder_result == kPonderSearchEnded && opponent_move &&
       (opponent_move & kMoveBits) == (ponder_move & kMoveBits)) {
     if (!last_turn_from_book) predicted_count++;
@@ -224,6 +228,7 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
   // A reply that stopped a ponder search left its mark here; only a line
   // that stops this search may count below.
   pending_input_state = kNoPendingInput;
+  root->ply_status[1] = root->ply_status[0];
   turn.score = IterativeDeepening(side_to_move, 1, 0);
   if (pending_input_state == kLineWaitsInInputLine) {
     // A command that needs the search stopped came during it: the search's
@@ -294,11 +299,15 @@ void PlayOneTurn(TurnState& turn) {
       }
     }
   }
-  if (previous_variation.pathl > 0) {
-    if (!PlayOwnMove(turn, MoveWord(previous_variation.line_moves[1]), answered_by_ponder_search)) return;
+  const bool moved = previous_variation.pathl > 0;
+  if (moved && !PlayOwnMove(turn, MoveWord(previous_variation.line_moves[1]), answered_by_ponder_search)) return;
+  // The result line of a stalemate, once: in protocol mode a program left
+  // without a move has sent it already.
+  if ((moved || !protocol_mode) && GameEndStatus(side_to_move) == 1) {
+    EmitMessage(kAlwaysShow, "1/2-1/2 {stalemate}\n");
+    game_over = 1;
   }
 
-  if (GameEndStatus(side_to_move) == 1) EmitMessage(kAlwaysShow, "1/2-1/2 {stalemate}\n");
   RecordBookProgress();
   CheckPositionConsistency(root, 0, MoveWord(previous_variation.line_moves[1]), "Main(2)");
   // Learning samples the first searches after the book; a book move joins

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/select.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "search/threads.h"
 
@@ -84,9 +86,15 @@ int FillInputBuffer() {
   do {
     got = read(fileno(source), pending_input_text + pending_length, size_t(free_space));
   } while (got < 0 && errno == EINTR);
-  if (got < 0) {
+  if (got < 0 && source == stdin) {
     EmitMessage(kAlwaysShow, "ERROR!  input I/O stream is unreadable, exiting.\n");
     ExitAfterStoppingThreads(1);
+  }
+  // A command file that cannot be read is left like one that cannot be
+  // opened: reading goes back to standard input, and the game goes on.
+  if (got < 0) {
+    EmitMessage(kAlwaysShow, "ERROR.  command file is unreadable, reading standard input again.\n");
+    got = 0;
   }
   if (got == 0) {
     const bool was_stdin = source == stdin;
@@ -152,7 +160,10 @@ int TakeBufferedLine(int wait, char* destination) {
 }
 
 int InputAvailable() {
-  if (!protocol_mode && !isatty(STDIN_FILENO)) return 0;
+  // Piped console input is not polled, so a scripted game runs each
+  // search to its end; but an analysis search ends only on input, so in
+  // analysis mode any input is polled.
+  if (!protocol_mode && !analysis_loop_active && !isatty(STDIN_FILENO)) return 0;
   if (batch_mode) return 0;
   if (HasNewline()) return 1;
   fd_set readable;
@@ -160,4 +171,16 @@ int InputAvailable() {
   FD_SET(STDIN_FILENO, &readable);
   timeval no_wait{0, 0};
   return select(16, &readable, nullptr, nullptr, &no_wait) > 0 ? 1 : 0;
+}
+
+FILE* OpenCommandFile(const char* name) {
+  FILE* file = std::fopen(name, "r");
+  if (!file) return nullptr;
+  // A directory opens but reads nothing but an error.
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
 }

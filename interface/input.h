@@ -26,3 +26,6 @@ int InputAvailable();
 void ClearInputBuffer();
 // Makes a stream the command source; nullptr or stdin means standard input.
 void SetCommandSource(FILE* source);
+// Opens a file of command lines for reading; nullptr when it cannot be
+// opened or is no file that can be read (a directory).
+FILE* OpenCommandFile(const char* name);

@@ -1,11 +1,11 @@
 // Settings about the opponent, the book choice and chess-server play, and
 // the lists of known opponents that the "name" command consults. The few
-// settings that the search and the book read are in game_state.h.
+// settings that the search reads are in game_state.h, those the book reads
+// in book_settings.h.
 #pragma once
 
-extern int engine_elo, opponent_elo;
-extern float book_learn_factor, book_frequency_factor, book_score_factor;
-extern int book_shortlist_size;
+#include "interface/book_settings.h"
+
 extern int kibitz_level;
 extern int server_channel;
 // The channel title of "tell" lines; longer titles are cut.

@@ -139,6 +139,8 @@ int PonderOnPredictedMove(int side) {
   prior_opponent_reply = saved_reply;
   game_move_number = saved_move_number;
   TakeBackMove(block, 0, ponder_move, side);
+  // The reply wrote ply 1; the game position is ply 0's again.
+  block->ply_status[1] = block->ply_status[0];
 
   if (pending_input_state == kPredictedMovePlayed) return kPonderBecameRealSearch;
   if (pending_input_state == kLineWaitsInInputLine) return kPonderLineWaits;

@@ -12,6 +12,7 @@
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
+#include "interface/number_argument.h"
 #include "position/move_text.h"
 #include "search/search_block.h"
 
@@ -91,9 +92,9 @@ void HandleInputWhileSearching(int ply) {
       if (word_count == 2) {
         // Move numbers start at 1; a lower one would give no game-history
         // slot to the moves that follow.
-        const int number = std::atoi(command_words[1]);
-        if (number >= 1) {
-          game_move_number = number;
+        const long long number = ReadNumber(command_words[1]);
+        if (number >= 1 && number <= 1000000000) {
+          game_move_number = int(number);
           EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
         } else {
           std::printf("usage:  mn <number>\n");

@@ -56,12 +56,12 @@ void RunConfigurationLine(const char* line, const char* unknown_format) {
 }
 
 FILE* OpenRcFile() {
-  if (FILE* rc = std::fopen(".tamrikrc", "r")) return rc;
+  if (FILE* rc = OpenCommandFile(".tamrikrc")) return rc;
   const passwd* user = getpwuid(getuid());
   if (!user || !user->pw_dir) return nullptr;
   char name[4096];
   if (std::snprintf(name, sizeof(name), "%s/.tamrikrc", user->pw_dir) >= int(sizeof(name))) return nullptr;
-  return std::fopen(name, "r");
+  return OpenCommandFile(name);
 }
 
 // One pass over the rc file: lines with "path" in pass 1, the others in
@@ -165,7 +165,9 @@ void StartFreshGame(int save_only) {
       std::printf("tellicsnoalias set 1 Tamrik v%s (%d cpus)\n", version_text, thread_limit);
     else
       std::printf("tellicsnoalias set 1 Tamrik v%s (%d cpu)\n", version_text, 1);
+    std::fflush(stdout);
   }
+  ForgetProtocolClocks();
   game_over = 0;
   moves_since_book = 0;
   ClearBookLine();
@@ -215,6 +217,9 @@ int RunEngine(int argc, char** argv) {
   // With standard input closed the next file opened would become
   // descriptor 0 and be read as input: give it an empty input instead.
   if (fcntl(STDIN_FILENO, F_GETFD) == -1) open("/dev/null", O_RDONLY);
+  // An interface reads line by line: every line leaves when it is complete,
+  // whatever printed it, even when standard output is a pipe.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (const char* value = std::getenv("TAMRIK_BOOK_PATH")) SetPathSetting(book_dir, value);
   if (const char* value = std::getenv("TAMRIK_LOG_PATH")) SetPathSetting(log_dir, value);
   if (const char* value = std::getenv("TAMRIK_TB_PATH")) SetPathSetting(tablebase_dir, value);

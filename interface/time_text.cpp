@@ -4,19 +4,25 @@
 
 #include "interface/messages.h"
 
-int TimeTextToSeconds(const char* text) {
-  int accumulated = 0, field = 0;
+long long TimeTextToSeconds(const char* text) {
+  // Long texts are held at a ceiling far above any time a caller accepts,
+  // so that no digit count can overflow the sum.
+  constexpr long long kCeiling = 1000000000000LL;
+  long long accumulated = 0, field = 0;
   for (const char* c = text; *c; c++) {
     if (*c >= '0' && *c <= '9') {
       field = field * 10 + (*c - '0');
+      if (field > kCeiling) field = kCeiling;
     } else if (*c == ':') {
       accumulated = accumulated * 60 + field;
+      if (accumulated > kCeiling) accumulated = kCeiling;
       field = 0;
     } else {
       EmitMessage(kAlwaysShow, "illegal character in time, please re-enter\n");
     }
   }
-  return accumulated * 60 + field;
+  const long long total = accumulated * 60 + field;
+  return total > kCeiling ? kCeiling : total;
 }
 
 const char* FormatHoursMinutesSeconds(int centiseconds) {

@@ -56,6 +56,9 @@ void RebuildPositionFromBoard(SearchBlock* block) {
   // Every set-up (start array, FEN, flip, flop, edit) passes here; the
   // evaluation's mobility caches must not survive it.
   ResetMobilityCaches(block);
+  // Between searches the root ply mirrors the game position, as every
+  // game move leaves it; a search starts from ply 1 as it finds it.
+  block->ply_status[1] = block->ply_status[0];
 }
 
 static void PlaceStandardArray(SearchBlock* block) {

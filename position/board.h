@@ -43,7 +43,8 @@ constexpr int pawn_unit_values[7] = {0, 1, 3, 3, 5, 9, 99};
 constexpr int exchange_values[7] = {0, 100, 300, 300, 500, 900, 9900};
 
 // Recomputes every position field but the board array itself from the
-// board array and ply 0's status, and empties both repetition lists.
+// board array and ply 0's status, copies that status to ply 1 (the root
+// of a search), and empties both repetition lists.
 void RebuildPositionFromBoard(SearchBlock* block);
 // The game's initial position: the stored set-up FEN when there is one,
 // otherwise the standard array.

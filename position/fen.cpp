@@ -41,7 +41,7 @@ void SetupStandardArray(SearchBlock* block) {
 
 }  // namespace
 
-void LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored) {
+int LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored) {
   i8 board[64] = {};
   int error = 0;
 
@@ -190,19 +190,24 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
 
   if (error) {
     EmitMessage(kAlwaysShow, "bad string = \"%s\"\n", stored ? setup_fen : placement);
+    // The fallback is the game's start: the set-up position when one is
+    // stored, and the message names what was set.
+    const bool to_setup = !stored && setup_fen[0];
     if (stored) {
       SetupStandardArray(block);
     } else {
       SetupStartPosition(block);
     }
-    EmitMessage(kAlwaysShow, "Illegal position, using normal initial chess position\n");
-    return;
+    EmitMessage(kAlwaysShow, to_setup ? "Illegal position, using the last set-up position\n"
+                                      : "Illegal position, using normal initial chess position\n");
+    return 0;
   }
 
   if (message_log) PrintBoardDiagram(message_log, block->position);
   block->repetition_fill[0] = 0;
   block->repetition_fill[1] = 0;
   block->ply_status[0].fifty_move_count = 0;
+  block->ply_status[1] = block->ply_status[0];
   if (!stored) {
     mate_score_seen = 0;
     ClearKillersAndRepetitions();
@@ -212,6 +217,7 @@ void LoadFenPosition(SearchBlock* block, int word_count, const char* const* word
     block->ply_path[0].found_at_depth = 0;
     moves_since_book = 0;
   }
+  return 1;
 }
 
 int CheckPositionLegal(SearchBlock* block) {

@@ -11,8 +11,9 @@ struct SearchBlock;
 // side to move, castling, en passant; further words are not read). stored
 // is 1 when the words come from setup_fen, 0 for a typed or read FEN, which
 // also forgets killers, the previous variation and the book distance. Any
-// problem is reported and the initial position is set instead.
-void LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored);
+// problem is reported and the initial position is set instead; the result
+// is then 0, else 1.
+int LoadFenPosition(SearchBlock* block, int word_count, const char* const* words, int stored);
 
 // 0 when the position is plausible (men per side, kings, pawn ranks, the
 // side not to move not in check), 1 otherwise; every problem is printed.

@@ -26,6 +26,8 @@ namespace {
 constexpr int kMaxIteration = 60;
 constexpr int kAspirationMargin = 40;
 constexpr int kLargestCheckInterval = 3000000;
+// Nodes between the checks while the root list is built.
+constexpr int kPreparationCheckInterval = 20000;
 constexpr u32 kFailLowBits = kRootFailLow1 | kRootFailLow2 | kRootFailLow3;
 constexpr u32 kFailHighBits = kRootFailHigh1 | kRootFailHigh2 | kRootFailHigh3;
 
@@ -301,9 +303,8 @@ int FinishSearch() {
 int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
   SearchBlock* block = search_blocks[0];
   block->ply_move[0] = 0;
-  // A position set up from text writes only ply 0's status; the root
-  // searches from ply 1.
-  block->ply_status[1] = block->ply_status[0];
+  // The root's status is ply 1's as the caller left it: the game
+  // position's, or, in a ponder search, the one the predicted reply wrote.
   draw_result_score[wtm] = draw_bias_setting;
   draw_result_score[!wtm] = -draw_bias_setting;
 
@@ -327,7 +328,28 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
   }
   if (stop_requested.load(std::memory_order_relaxed)) return FinishSearch();
 
-  if (!root_list_ready) PrepareRootMoves(wtm);
+  // A position whose side not to move is in check has no legal play: the
+  // search would start by taking the king. Nothing is searched.
+  if (SquareAttackedBy(block, block->position.king_location[!wtm], wtm)) {
+    EmitMessage(kAlwaysShow, "ERROR.  %s is in check with %s to move: no search.\n", wtm ? "black" : "white",
+                wtm ? "white" : "black");
+    block->ply_path[0] = VariationRecord{};
+    root_candidate_count = 0;
+    search_ended_at = WallClockCentiseconds();
+    return completed_score = 0;
+  }
+
+  // The clocks the interface gave count from now, for the program's side.
+  ApplyProtocolClocks(ponder_pick_active ? !wtm : wtm);
+  // Building the root list runs quiescence searches, which may go deep:
+  // the move's hard limit and input hold there already.
+  current_iteration = 0;
+  time_check_countdown = std::min(time_check_interval, kPreparationCheckInterval);
+  if (!root_list_ready) {
+    SetTimeLimitQuietly(block, search_type);
+    PrepareRootMoves(wtm);
+  }
+  const bool stopped_in_preparation = Stopping();
   probe_men_limit = swindle_at_drawn_root && !ponder_pick_active && draw_swindle_option ? 0 : tb_max_pieces;
   if (tb_max_pieces && !probe_men_limit) EmitMessage(kShowGeneral, "Drawn at root, trying for swindle.\n");
 
@@ -352,6 +374,15 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
   }
 
   ComputeTimeLimit(block, search_type);
+  if (stopped_in_preparation) {
+    // Stopped before any iteration: the list's first move (the previous
+    // best, or the best by its quiescence score) is the answer.
+    VariationRecord& line = block->ply_path[0];
+    line = VariationRecord{};
+    line.line_moves[1] = i32(root_candidates[0].move);
+    line.pathl = 1;
+    return FinishSearch();
+  }
   current_iteration = previous_variation.found_at_depth > 1 ? previous_variation.found_at_depth + 1 : 1;
   EmitMessage(kShowChanges | kShowVariation, "              depth   time  score   variation (%d)\n", current_iteration);
   stopped_on_time = 0;

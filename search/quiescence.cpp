@@ -1,16 +1,30 @@
 // The three quiescence searches. None of them uses the transposition table.
 #include "evaluation/evaluate.h"
+#include "interface/input.h"
 #include "position/attacks.h"
 #include "position/exchange.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "search/move_picker.h"
 #include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 
-inline void CountDownForTimeCheck(const SearchBlock* block) {
-  if (block->owner_thread == 0) time_check_countdown.fetch_sub(1, std::memory_order_relaxed);
+// Only the main thread counts quiescence nodes. When its count runs out
+// here, the time and input checks run as in the node search: a long
+// capture sequence, or the quiescence scoring of the root list, must not
+// outlast the clock or a "?" or "quit".
+inline void CountDownForTimeCheck(SearchBlock* block, int ply) {
+  if (block->owner_thread != 0) return;
+  if (time_check_countdown.fetch_sub(1, std::memory_order_relaxed) - 1 > 0) return;
+  time_check_countdown.store(time_check_interval, std::memory_order_relaxed);
+  if (ShouldStopInTree(block)) {
+    stopped_on_time.fetch_add(1, std::memory_order_relaxed);
+    stop_requested.store(1, std::memory_order_relaxed);
+    return;
+  }
+  if (InputAvailable()) HandleInputInTree(ply);
 }
 
 inline int DrawScoreAtNode(SearchBlock* block, int beta, int wtm, int ply) {
@@ -52,7 +66,7 @@ inline bool AfterReply(SearchBlock* block, int v, int& a, int beta, int& result)
       return true;
     }
   }
-  if (block->cancelled.load(std::memory_order_relaxed)) {
+  if (SearchStopping(block)) {
     result = 0;
     return true;
   }
@@ -69,7 +83,7 @@ inline int BackUp(SearchBlock* block, int alpha, int a, int ply) {
 
 int QuiescenceCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
   if (ply > 63) return beta;
-  CountDownForTimeCheck(block);
+  CountDownForTimeCheck(block, ply);
   block->list_end[ply] = block->list_end[ply - 1];
 
   const int stand_pat = ComputeStaticScore(block, ply, wtm, alpha, beta);
@@ -131,7 +145,7 @@ int QuiescenceInCheck(SearchBlock* block, int alpha, int beta, int wtm, int ply)
 
 int QuiescenceFrontier(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
   if (ply > 63) return beta;
-  CountDownForTimeCheck(block);
+  CountDownForTimeCheck(block, ply);
   block->list_end[ply] = block->list_end[ply - 1];
   if (IsDrawByRule(block, ply, wtm)) return DrawScoreAtNode(block, beta, wtm, ply);
 

@@ -119,9 +119,8 @@ void PrintRootProgress(SearchBlock* root, SearchBlock* searcher, int index, Move
 
 void PrepareRootMoves(int wtm) {
   SearchBlock* block = search_blocks[0];
-  // A position set up from text writes only ply 0's status; the root
-  // searches from ply 1.
-  block->ply_status[1] = block->ply_status[0];
+  // Ply 1's status is the root's, as the caller left it: a ponder search
+  // finds there what the predicted reply wrote.
   block->list_end[1] = block->list_end[0];
   swindle_at_drawn_root = 0;
   int tb_bound = 0;

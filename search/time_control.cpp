@@ -45,7 +45,14 @@ int ToInt(i64 value) { return int(std::clamp<i64>(value, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
-void ComputeTimeLimit(SearchBlock* block, int search_type) {
+namespace {
+
+// The time line's figures besides the two limits.
+struct TimeLimitNotes {
+  i64 surplus = 0, extra = 0;
+};
+
+TimeLimitNotes SetTimeLimits(SearchBlock* block, int search_type, bool report) {
   const i64 clock = clock_remaining[root_side];
   const i64 opponent_clock = clock_remaining[!root_side];
   const i64 allowance = operator_allowance;
@@ -99,7 +106,8 @@ void ComputeTimeLimit(SearchBlock* block, int search_type) {
     for (const BehindOnTimeRow& row : kBehindOnTime) {
       if (float(clock) * row.ratio < float(opponent_clock)) {
         target /= row.divisor;
-        EmitMessage(kShowGeneral, "Tamrik is behind %4.1f on time, reducing by 1/%d.\n", row.ratio, row.divisor);
+        if (report)
+          EmitMessage(kShowGeneral, "Tamrik is behind %4.1f on time, reducing by 1/%d.\n", row.ratio, row.divisor);
         break;
       }
     }
@@ -118,7 +126,16 @@ void ComputeTimeLimit(SearchBlock* block, int search_type) {
 
   target_time = ToInt(target);
   move_time_ceiling = ToInt(ceiling);
+  return {surplus, extra};
+}
 
+}  // namespace
+
+void SetTimeLimitQuietly(SearchBlock* block, int search_type) { SetTimeLimits(block, search_type, false); }
+
+void ComputeTimeLimit(SearchBlock* block, int search_type) {
+  const TimeLimitNotes notes = SetTimeLimits(block, search_type, true);
+  const i64 surplus = notes.surplus, extra = notes.extra;
   if (search_type != kSearchPonderPick) {
     if (control_kind == 0)
       EmitMessage(kShowGeneral, "              time surplus %s  ", FormatTimeFixed(u32(ToInt(surplus))));
@@ -150,8 +167,11 @@ int ShouldStopOnTime(SearchBlock* block, int stop_ok) {
   // While the first move is still being searched there is no later root
   // move to wait for.
   if (handed_out == 1) stop_ok = 1;
-  if (current_iteration <= 2) return 0;
   const i64 elapsed = ElapsedSince(search_started_at);
+  // The first iterations (and the building of the root list before them)
+  // run to their end, but never past the move's hard limit: a position
+  // whose quiescence or first iterations explode still gets its move.
+  if (current_iteration <= 2) return !ponder_active && !analysis_loop_active && elapsed > move_time_ceiling;
 
   if (block->node_count > u64(output_node_threshold) && (verbosity_mask & kShowMoves) && elapsed > next_progress_time) {
     LockSpin(output_lock);

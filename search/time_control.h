@@ -19,6 +19,9 @@ extern int move_time_ceiling;
 // Sets target_time and move_time_ceiling for a search by root_side from
 // the clocks and the time-control settings.
 void ComputeTimeLimit(SearchBlock* block, int search_type);
+// The same limits without the time line, for the phase before the root
+// list is ready (ComputeTimeLimit then sets and shows them again).
+void SetTimeLimitQuietly(SearchBlock* block, int search_type);
 
 // 1 when the search must stop now. stop_ok is 1 between root moves, 0
 // inside the tree, where some rules wait for the next root move.

@@ -67,6 +67,19 @@ TEST_F(ClockTest, ReachingTheControlAddsTheNextPeriod) {
   EXPECT_EQ(Charge(0, kBlack), "time control reached (black)\n");
 }
 
+TEST_F(ClockTest, ControlsReachedMoveAfterMoveNeverOverflowTheClock) {
+  // A control of one move in 1000 hours with the largest increment: every
+  // move adds the whole period again.
+  later_period_moves = 1;
+  later_period_time = 360000000;
+  clock_increment = 360000;
+  moves_until_control[kWhite] = 1;
+  clock_remaining[kWhite] = 360000000;
+  for (int move = 0; move < 12; ++move) Charge(0, kWhite);
+  EXPECT_GT(clock_remaining[kWhite], 360000000);
+  EXPECT_LE(clock_remaining[kWhite], 1000000000);
+}
+
 TEST_F(ClockTest, IncrementComesAfterTheControlsTime) {
   clock_increment = 500;
   moves_until_control[kWhite] = 1;

@@ -380,10 +380,14 @@ TEST_F(GameCommands, ConsoleForceReplacesTheLastHalfMove) {
   std::fclose(file);
   EXPECT_EQ(Slot(1), "Nf6");
 
-  // An illegal move leaves the position before the last half-move, with
-  // the side to move and the move number as they were.
+  // An illegal move keeps the half-move it was to replace: the position
+  // and the record agree, with the side to move and the move number as
+  // they were.
   EXPECT_EQ(Printed("force Ke2"), kNotice + "Illegal move: Ke2\nillegal move.\n");
-  EXPECT_EQ(State(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 2");
+  EXPECT_EQ(State(), "rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 2");
+  EXPECT_EQ(Slot(1), "Nf6");
+  Quiet("reset 2");
+  EXPECT_EQ(State(), "rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 2");
   EXPECT_EQ(Printed("force"), "usage:  force <move>\n");
 }
 

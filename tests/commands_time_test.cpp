@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,8 +18,41 @@ class TimeCommands : public ::testing::Test {
   void SetUp() override {
     AllocateCommandWords();
     protocol_mode = search_active = ponder_active = 0;
+    saved_ = {period_moves, period_time, later_period_moves, later_period_time, clock_increment, control_kind,
+              clock_remaining[0], clock_remaining[1], moves_until_control[0], moves_until_control[1],
+              operator_allowance, time_surplus_limit, time_usage_pct, timebook_factor, timebook_moves,
+              fixed_move_time, depth_limit, node_limit, ponder_allowed};
   }
-  void TearDown() override { protocol_mode = 0; }
+  // Later tests search with the clocks: they get them back as they were.
+  void TearDown() override {
+    protocol_mode = 0;
+    period_moves = saved_.period_moves;
+    period_time = saved_.period_time;
+    later_period_moves = saved_.later_period_moves;
+    later_period_time = saved_.later_period_time;
+    clock_increment = saved_.clock_increment;
+    control_kind = saved_.control_kind;
+    clock_remaining[0] = saved_.clocks[0];
+    clock_remaining[1] = saved_.clocks[1];
+    moves_until_control[0] = saved_.moves_to_go[0];
+    moves_until_control[1] = saved_.moves_to_go[1];
+    operator_allowance = saved_.operator_allowance;
+    time_surplus_limit = saved_.time_surplus_limit;
+    time_usage_pct = saved_.time_usage_pct;
+    timebook_factor = saved_.timebook_factor;
+    timebook_moves = saved_.timebook_moves;
+    fixed_move_time = saved_.fixed_move_time;
+    depth_limit = saved_.depth_limit;
+    node_limit = saved_.node_limit;
+    ponder_allowed = saved_.ponder_allowed;
+    ForgetProtocolClocks();
+  }
+  struct Settings {
+    int period_moves, period_time, later_period_moves, later_period_time, clock_increment, control_kind;
+    int clocks[2], moves_to_go[2];
+    int operator_allowance, time_surplus_limit, time_usage_pct, timebook_factor, timebook_moves;
+    int fixed_move_time, depth_limit, node_limit, ponder_allowed;
+  } saved_{};
   // Runs a line and returns what it printed.
   static std::string Run(const std::string& line) {
     std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
@@ -92,14 +126,40 @@ TEST_F(TimeCommands, ConsoleTime) {
   EXPECT_EQ(clock_increment, 1000);
 }
 
-TEST_F(TimeCommands, ProtocolClocks) {
+TEST_F(TimeCommands, ProtocolClocksAreTheProgramsAndTheOpponentsWhateverColourSearchedLast) {
   protocol_mode = 1;
-  root_side = kBlack;
   program_colour = kWhite;
+  clock_remaining[kWhite] = clock_remaining[kBlack] = 50000;
+  // Idle, after a search for black: the clocks wait for the colour of the
+  // next search, which here is white's ("go" from force mode).
+  root_side = kBlack;
   Run("time 12345");
-  EXPECT_EQ(clock_remaining[kBlack], 12345);
   Run("otime 777");
-  EXPECT_EQ(clock_remaining[kWhite], 777);
+  EXPECT_EQ(clock_remaining[kWhite], 50000);
+  EXPECT_EQ(clock_remaining[kBlack], 50000);
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 12345);
+  EXPECT_EQ(clock_remaining[kBlack], 777);
+  // Applied once: the deductions that follow are not undone by them.
+  clock_remaining[kWhite] = 100;
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 100);
+
+  // During a search (a ponder search plays the program's colour) they are
+  // filed at once.
+  ponder_active = 1;
+  root_side = kBlack;
+  Run("time 4000");
+  Run("otime 3000");
+  ponder_active = 0;
+  EXPECT_EQ(clock_remaining[kBlack], 4000);
+  EXPECT_EQ(clock_remaining[kWhite], 3000);
+  // A new game forgets clocks not yet filed.
+  Run("time 1");
+  ForgetProtocolClocks();
+  ApplyProtocolClocks(kWhite);
+  EXPECT_EQ(clock_remaining[kWhite], 3000);
+
   Run("flag on");
   root_side = kWhite;
   EXPECT_EQ(Run("otime 0"), "1-0 {Black ran out of time}\n");
@@ -146,6 +206,66 @@ TEST_F(TimeCommands, LimitsAndAllowances) {
   EXPECT_EQ(Run("surplus 3"), "time surplus set to   3:00.\n");
   EXPECT_EQ(time_surplus_limit, 18000);
   fixed_move_time = depth_limit = node_limit = 0;
+}
+
+// Numbers outside what a command can use are refused with a message and
+// change nothing; none of them may wrap around into another value.
+TEST_F(TimeCommands, OutOfRangeNumbersAreRefusedAndChangeNothing) {
+  struct Case {
+    const char* line;
+    const char* message;   // the start of the refusal
+  } cases[] = {
+      {"level 0 35791395 0", "ERROR.  level minutes must be from 0 to 60000"},
+      {"level 40 5 99999999", "ERROR.  level increment must be from 0 to 3600"},
+      {"level -1 -5 -3", "ERROR.  level moves must be from 0 to 999"},
+      {"level 40 5:75 0", "ERROR.  level seconds must be from 0 to 59"},
+      {"st 99999999999", "ERROR.  st seconds must be from 0 to 3.6e+06"},
+      {"st -1", "ERROR.  st seconds must be from 0 to 3.6e+06"},
+      {"st nan", "ERROR.  st seconds must be from 0 to 3.6e+06"},
+      {"sn 99999999999", "ERROR.  search nodes must be from 0 to 2000000000"},
+      {"sd -3", "ERROR.  search depth must be from 0 to 60"},
+      {"sd 99999999999999999999999", "ERROR.  search depth must be from 0 to 60"},
+      {"timeleft 99999999 1", "ERROR.  timeleft seconds must be from -3600000 to 3600000"},
+      {"settc 1 99999999 1 1", "ERROR.  settc minutes must be from 0 to 60000"},
+      {"settc -2147483648 1 1 1", "ERROR.  settc moves must be from 0 to 1000"},
+      {"operator 99999999999", "ERROR.  operator seconds must be from 0 to 3600"},
+      {"surplus 999999", "ERROR.  surplus minutes must be from 0 to 60000"},
+  };
+  const int moves = period_moves, time = period_time, increment = clock_increment;
+  const int white = clock_remaining[kWhite], black = clock_remaining[kBlack];
+  const int white_moves = moves_until_control[kWhite];
+  const int fixed = fixed_move_time, nodes = node_limit, depth = depth_limit;
+  const int allowance = operator_allowance, surplus = time_surplus_limit;
+  for (const Case& c : cases) {
+    EXPECT_THAT(Run(c.line), ::testing::StartsWith(c.message)) << c.line;
+    EXPECT_EQ(period_moves, moves) << c.line;
+    EXPECT_EQ(period_time, time) << c.line;
+    EXPECT_EQ(clock_increment, increment) << c.line;
+    EXPECT_EQ(clock_remaining[kWhite], white) << c.line;
+    EXPECT_EQ(clock_remaining[kBlack], black) << c.line;
+    EXPECT_EQ(moves_until_control[kWhite], white_moves) << c.line;
+    EXPECT_EQ(fixed_move_time, fixed) << c.line;
+    EXPECT_EQ(node_limit, nodes) << c.line;
+    EXPECT_EQ(depth_limit, depth) << c.line;
+    EXPECT_EQ(operator_allowance, allowance) << c.line;
+    EXPECT_EQ(time_surplus_limit, surplus) << c.line;
+  }
+  // Console "time" checks every field before it starts the new control.
+  EXPECT_THAT(Run("time 1 99999999"), ::testing::StartsWith("ERROR.  time minutes must be from 0 to 60000"));
+  EXPECT_EQ(period_time, time);
+  // The largest accepted values stay whole numbers of their unit.
+  Run("level 999 60000 3600");
+  EXPECT_EQ(period_time, 360000000);
+  EXPECT_EQ(clock_increment, 360000);
+  Run("level 0 0:30 0");
+  EXPECT_EQ(period_time, 3000);
+  // A protocol clock beyond the range is held to it.
+  protocol_mode = 1;
+  root_side = kWhite;
+  search_active = 1;
+  EXPECT_THAT(Run("time 99999999999"), ::testing::StartsWith("ERROR.  clock must be from"));
+  EXPECT_EQ(clock_remaining[kWhite], 360000000);
+  search_active = 0;
 }
 
 TEST_F(TimeCommands, ClockAndSettc) {

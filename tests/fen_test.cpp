@@ -161,10 +161,13 @@ TEST_F(FenSetup, RejectedStoredFenUsesTheStandardArray) {
   EXPECT_STREQ(setup_fen, "4k3/8/8/8/8/8/8/8 w - -");
 }
 
-TEST_F(FenSetup, RejectedTypedFenUsesTheGamesInitialPosition) {
+TEST_F(FenSetup, RejectedTypedFenUsesTheGamesInitialPositionAndSaysWhich) {
+  // With a set-up position stored, that is the game's start, and the
+  // message must not claim the normal initial position.
   std::strcpy(setup_fen, "4k3/8/8/8/8/8/8/4K2R w K -");
   std::string output = LoadCapturing("4k3/8/8/8/8/8/8/8 w - -");
-  EXPECT_EQ(output, Rejected("illegal position, no white king\n", "4k3/8/8/8/8/8/8/8"));
+  EXPECT_EQ(output, "illegal position, no white king\nbad string = \"4k3/8/8/8/8/8/8/8\"\n"
+                    "Illegal position, using the last set-up position\n");
   EXPECT_EQ(CurrentFen(), "4k3/8/8/8/8/8/8/4K2R w K -");
 }
 

@@ -505,3 +505,45 @@ TEST_F(Iterate, OnlyMoveThatFailsLowIsSearchedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A position whose side not to move is in check has no legal play: the
+// search starts nothing and says so, instead of taking the king and
+// widening its window for ever.
+TEST_F(Iterate, SideNotToMoveInCheckIsNeverSearched) {
+  const int side = SetUp("8/8/8/8/8/8/2k5/K1q5 b - -");
+  verbosity_mask = kShowGeneral;
+  testing::internal::CaptureStdout();
+  IterativeDeepening(side, kSearchForMove, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "ERROR.  white is in check with black to move: no search.\n");
+  EXPECT_EQ(block_->ply_path[0].pathl, 0);
+  EXPECT_EQ(root_candidate_count, 0);
+}
+
+// The root of a ponder search is the position after the predicted reply,
+// played at ply 0: the search must take ply 1's status as that reply left
+// it, en passant square included, not the game position's.
+TEST_F(Iterate, RootStatusIsTheOneThePlyBeforeLeft) {
+  const int side = SetUp("6k1/8/8/8/5Pp1/8/6P1/4K3 w - -");
+  ASSERT_EQ(side, kWhite);
+  // White has just played f2f4 in the game; here the reply is searched as
+  // a ponder search would: black to move, en passant on f3.
+  block_->ply_status[0].ep_square = u8(sq("f3"));
+  block_->ply_status[1] = block_->ply_status[0];
+  const MoveWord wait = MakeMove(sq("g8"), sq("h8"), kKing);
+  PlayMove(block_.get(), 0, wait, kBlack);
+  // White to move after Kh8: no en passant any more.
+  ASSERT_EQ(block_->ply_status[1].ep_square, 0);
+  depth_limit = 4;
+  IterativeDeepening(kWhite, kSearchForMove, 0);
+  EXPECT_EQ(block_->ply_status[1].ep_square, 0);
+  for (int i = 0; i < root_candidate_count; ++i)
+    EXPECT_FALSE(MovePiece(root_candidates[i].move) == kPawn && MoveCaptured(root_candidates[i].move) == kPawn)
+        << "a root pawn capture from a stale en passant square";
+  TakeBackMove(block_.get(), 0, wait, kBlack);
+  EXPECT_EQ(block_->ply_status[0].ep_square, sq("f3"));
+}
+
+}  // namespace

@@ -6,11 +6,14 @@
 
 #include "evaluation/evaluate.h"
 #include "evaluation/weights.h"
+#include "interface/clock.h"
 #include "interface/format.h"
+#include "interface/wall_clock.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "search/search.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"
@@ -535,8 +538,11 @@ TEST(TimeCountdown, MainThreadNodesCountDownAndTheNodeSearchReloadsIt) {
   block->owner_thread = 0;
 
   // Run out at a node: the countdown is reloaded and the search goes on
-  // (the stop test never stops the first two iterations).
+  // (the stop test stops the first two iterations only past the ceiling).
   current_iteration = 1;
+  search_started_at = WallClockCentiseconds();
+  const int saved_ceiling = move_time_ceiling;
+  move_time_ceiling = 1 << 30;
   time_check_interval = 500;
   time_check_countdown = 1;
   EXPECT_EQ(SearchNode(block.get(), -50, 77, side, 3, 64, 1), 77);
@@ -544,6 +550,7 @@ TEST(TimeCountdown, MainThreadNodesCountDownAndTheNodeSearchReloadsIt) {
   EXPECT_EQ(stop_requested.load(), 0);
   time_check_interval = saved_interval;
   time_check_countdown = 1 << 30;
+  move_time_ceiling = saved_ceiling;
 }
 
 }  // namespace

@@ -236,6 +236,12 @@ TEST_F(ResignDrawTest, AlarmBellFollowsTheDecision) {
   std::string printed;
   Weigh(-32760, &printed);
   EXPECT_EQ(printed, "\a0-1 {White resigns}\n");
+  // An interface reads lines: no byte may stand in front of the result.
+  protocol_mode = 1;
+  game_over = 0;
+  Weigh(-32760, &printed);
+  protocol_mode = 0;
+  EXPECT_EQ(printed, "resign\n0-1 {White resigns}\n");
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ TEST(ResultLines, ProtocolFormsGoToTheInterface) {
   const auto stalemate = e2e::RunBatch({"xboard", "setboard 7k/8/8/5Q2/8/8/8/6K1 w - -", "Qf7", "quit"});
   EXPECT_THAT(stalemate.out, HasSubstr("1/2-1/2 {stalemate}\n"));
   EXPECT_THAT(stalemate.out, Not(HasSubstr("\nstalemate\n")));
+  // Each result once: the interface takes a second line for a second game.
+  const size_t first = stalemate.out.find("1/2-1/2 {stalemate}");
+  EXPECT_EQ(stalemate.out.find("1/2-1/2 {stalemate}", first + 1), std::string::npos) << stalemate.out;
   const auto material = e2e::RunBatch({"xboard", "sd 3", "setboard 4k3/8/8/8/8/8/3r4/4K3 w - -", "Kxd2", "quit"});
   EXPECT_THAT(material.out, HasSubstr("1/2-1/2 {Insufficient material}\n"));
   EXPECT_THAT(material.out, HasSubstr("move K"));
