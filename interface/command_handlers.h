@@ -33,6 +33,7 @@ int CommandMoveNumber(SearchBlock* block);  // "mn"
 
 // commands_tools.cpp
 int CommandAnalyze(SearchBlock* block);    // "analyze"
+int CommandAnnotate(SearchBlock* block);   // "annotate", "annotateh", "annotatet"
 int CommandBench(SearchBlock* block);      // "bench"
 int CommandBenchLess1(SearchBlock* block); // "bench1", "bench-1"
 int CommandBenchLess2(SearchBlock* block); // "bench2", "bench-2"
@@ -41,6 +42,8 @@ int CommandBenchMore2(SearchBlock* block); // "bench+2"
 int CommandPerft(SearchBlock* block);      // "perft"
 int CommandPerf(SearchBlock* block);       // "perf"
 int CommandBook(SearchBlock* block);       // "book", "<name> create"
+int CommandEvtest(SearchBlock* block);     // "evtest"
+int CommandTest(SearchBlock* block);       // "test"
 
 // commands_time.cpp
 int CommandLevel(SearchBlock* block);      // "level"
@@ -82,7 +85,41 @@ int CommandBatch(SearchBlock* block);              // "batch"
 int CommandInput(SearchBlock* block);              // "input"
 
 // commands_display.cpp
+int CommandDisplay(SearchBlock* block);    // "display"
+int CommandOutput(SearchBlock* block);     // "output"
+int CommandLinelength(SearchBlock* block); // "linelength"
 int CommandNoise(SearchBlock* block);      // "noise"
+int CommandShow(SearchBlock* block);       // "show"
+int CommandTrace(SearchBlock* block);      // "trace"
+int CommandHint(SearchBlock* block);       // "hint"
+int CommandDebug(SearchBlock* block);      // "debug"
+int CommandAlarm(SearchBlock* block);      // "alarm"
+int CommandSpeech(SearchBlock* block);     // "speech"
+
+// commands_help.cpp
+int CommandHelp(SearchBlock* block);       // "help"
+
+// commands_log.cpp
+int CommandLog(SearchBlock* block);        // "log"
+
+// commands_record.cpp
+int CommandHistory(SearchBlock* block);    // "history"
+int CommandPgn(SearchBlock* block);        // "pgn"
+int CommandTags(SearchBlock* block);       // "tags"
+int CommandSavegame(SearchBlock* block);   // "savegame"
+int CommandSavepos(SearchBlock* block);    // "savepos"
+
+// commands_read.cpp
+int CommandRead(SearchBlock* block);       // "read"
+int CommandReada(SearchBlock* block);      // "reada"
+
+// commands_result.cpp
+int CommandResult(SearchBlock* block);     // "result"
+int CommandResign(SearchBlock* block);     // "resign"
+int CommandDraw(SearchBlock* block);       // "draw"
+
+// commands_score.cpp
+int CommandScore(SearchBlock* block);      // "score"
 
 // commands_threads.cpp
 int CommandThreads(SearchBlock* block);   // "mt", "smpmt"

@@ -6,15 +6,20 @@
 
 #include "book/book_create.h"
 #include "interface/analysis.h"
+#include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/commands_position.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
-#include "tools/benchmark.h"
-#include "tools/perft.h"
 #include "search/search_block.h"
+#include "tools/annotate.h"
+#include "tools/benchmark.h"
+#include "tools/eval_symmetry.h"
+#include "tools/perft.h"
+#include "tools/test_suite.h"
 
 namespace {
 
@@ -118,6 +123,44 @@ int CommandPerf(SearchBlock* block) {
 
 int CommandAnalyze(SearchBlock*) {
   RunAnalysisLoop();
+  return kCommandDone;
+}
+
+// "annotate", "annotateh" and "annotatet": the command word chooses the
+// output.
+int CommandAnnotate(SearchBlock*) {
+  RunAnnotation();
+  return kCommandDone;
+}
+
+int CommandEvtest(SearchBlock*) {
+  // A line with few '/' was split at them too: the file name keeps its own.
+  ResplitCommandLine(" \t;");
+  if (word_count < 2) {
+    std::printf("usage:  evtest <filename>\n");
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  char file_name[kCommandWordSize];
+  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  CheckScoreSymmetry(file_name);
+  ForgetPreviousLine();
+  return kCommandDone;
+}
+
+int CommandTest(SearchBlock*) {
+  // '/' is no separator here: it belongs to the file name.
+  ResplitCommandLine("\t ;=");
+  if (word_count < 2) {
+    std::printf("usage:  test <filename> [exitcnt]\n");
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  if (word_count > 2) epd_stop_after = std::atoi(command_words[2]);
+  char file_name[kCommandWordSize];
+  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  RunTestSuite(file_name);
+  ForgetPreviousLine();
   return kCommandDone;
 }
 

@@ -114,7 +114,8 @@ void InitEngineState() {
   root->list_end[0] = root->list_end[1] = root->move_buffer;
 
   OpenBookFiles();
-  OpenGameFilesOrExit();
+  // "log on" on the command line may have opened the pair already.
+  if (!game_record_file) OpenGameFilesOrExit();
 
   AlignedMalloc(&trans_table, kTransTableAlignment, size_t(trans_entries) * sizeof(TransEntry));
   if (!trans_table) {

@@ -166,9 +166,17 @@ TEST_F(CommandTest, ResultsOfLinesThatRunNoCommand) {
 }
 
 TEST_F(CommandTest, CommandNotBuiltYetSaysSoAndCountsAsHandled) {
+  // Any command still without a handler that its own word selects.
+  const CommandEntry* unbuilt = nullptr;
+  for (int i = 0; i < command_table_size && !unbuilt; i++) {
+    const CommandEntry& entry = command_table[i];
+    if (entry.handler || entry.match == kMatchSecondCreate || entry.match == kMatchFenLine) continue;
+    if (Selected(std::string(entry.word) + " x") == i + 1) unbuilt = &entry;
+  }
+  if (!unbuilt) GTEST_SKIP() << "every command is built";
   testing::internal::CaptureStdout();
-  const int result = Run("annotate x");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "annotate: not available yet\n");
+  const int result = Run(std::string(unbuilt->word) + " x");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(unbuilt->word) + ": not available yet\n");
   EXPECT_EQ(result, 1);
 }
 
@@ -182,6 +190,16 @@ TEST_F(CommandTest, IdleCommandsRefuseWhileASearchRuns) {
     // The benchmark searches on the game's block: never inside a search.
     for (const char* bench : {"bench", "bench1", "bench-1", "bench2", "bench-2", "bench+1", "bench+2"})
       EXPECT_EQ(Run(bench), 2) << bench;
+    // Commands that read the game position, wait for input or switch the
+    // log the search threads write into wait as well; other forms of
+    // "log" and the display settings still run.
+    for (const char* line : {"savepos", "savepos *", "debug", "help", "tt", "score", "log off", "log on"})
+      EXPECT_EQ(Run(line), 2) << line;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Run("log 0"), 1);
+    EXPECT_EQ(Run("display notime"), 1);
+    EXPECT_EQ(Run("display time"), 1);
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(Run("time 100"), 2);  // idle outside protocol mode only
     protocol_mode = 1;
     EXPECT_NE(Run("time 100"), 2);

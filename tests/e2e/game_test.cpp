@@ -277,7 +277,9 @@ TEST(OwnDecisions, NoMoveAfterResigning) {
 
 TEST(OwnDecisions, NoMoveAfterAcceptingADraw) {
   REQUIRE_COMMAND("draw");
-  const auto run = e2e::RunBatch({"sd 3", kHopeless, "draw", "Ka2", "Ka3", "quit"}, e2e::Options().Timeout(60s));
+  // No alarm bell between the acceptance and the result line.
+  const auto run =
+      e2e::RunBatch({"alarm off", "sd 3", kHopeless, "draw", "Ka2", "Ka3", "quit"}, e2e::Options().Timeout(60s));
   ASSERT_EQ(run.status, 0);
   EXPECT_THAT(run.out, HasSubstr("Draw accepted.\n1/2-1/2 {Draw agreed}\n"));
   EXPECT_TRUE(OwnMoves(run.out, "Black").empty()) << run.out;
