@@ -54,7 +54,7 @@ int CommandSmpGroup(SearchBlock*) {
     return kCommandDone;
   }
   split_worker_limit = int(threads);
-  EmitMessage(kShowGeneral, "maximum thread group size set to %lld.\n", threads);
+  EmitMessage(kShowGeneral, "maximum thread group size set to %d.\n", int(threads));
   return kCommandDone;
 }
 

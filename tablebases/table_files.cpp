@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kMaxDirectoryLength = 1023;
 constexpr u64 kPartBytes = u64(1) << 31;
+constexpr int kDecodeBlockAllocationError = 205317;
 
 // Set once a compressed file has been registered: from then on every
 // set-up fills the decode pool.
@@ -189,8 +190,12 @@ int SetUpTablebases(const char* directory_list) {
   if (compressed_seen) {
     for (DecodeWorkspace*& slot : decode_pool) {
       if (slot) continue;
-      slot = static_cast<DecodeWorkspace*>(TbAllocOrExit(sizeof(DecodeWorkspace)));
-      std::memset(slot, 0, sizeof(DecodeWorkspace));
+      slot = static_cast<DecodeWorkspace*>(std::calloc(1, sizeof(DecodeWorkspace)));
+      if (!slot) {
+        std::printf("*** Cannot allocate decode block: error code %d\n", kDecodeBlockAllocationError);
+        std::fflush(stdout);
+        std::exit(1);
+      }
       tb_decode_memory += int(sizeof(DecodeWorkspace));
     }
   }

@@ -138,7 +138,8 @@ TEST(TablebaseHuffman, CodeLengthForms) {
       bits.Put(used, 1);
       if (!used) bits.Put(0, 4);
     }
-    bits.Put(0, 64);
+    bits.Put(0, 32);
+    bits.Put(0, 32);
     TbBitReader reader;
     StartBitReader(reader, bits.bytes.data());
     EXPECT_EQ(ReadCodeLengths(reader, lengths, 1024), kTbErrLongRunPastEnd);

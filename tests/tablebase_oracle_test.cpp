@@ -126,30 +126,33 @@ TEST(TablebaseOracle, EveryThreeManPositionAgreesWithTheDebianTables) {
   if (!OpenGaviota()) GTEST_SKIP() << "the Debian tables are not installed";
   auto block = testing_board::NewBlock();
   const std::vector<std::string> tables = {"kpk", "knk", "kbk", "krk", "kqk"};
-  Registered plain(tables, false);
   long compared = 0;
-  for (const std::string& table : tables) {
-    const auto men = tb_fixtures::TableMen(table);
-    int failures = 0;
-    tb_fixtures::ForEachLegalPosition(table, [&](const TbPosition& p) {
-      TbOutcome oracle, engine, swapped;
-      if (!GaviotaProbe(men, p, &oracle)) {
-        if (++failures < 5) ADD_FAILURE() << table << ": no Debian answer";
-        return;
-      }
-      const bool hit = EngineProbe(block.get(), men, p, false, &engine);
-      const bool hit_swapped = EngineProbe(block.get(), men, p, true, &swapped);
-      if ((!hit || !(engine == oracle) || !hit_swapped || !(swapped == oracle)) && ++failures < 5) {
-        ADD_FAILURE() << table << " squares " << testing::PrintToString(p.squares) << " side " << p.side_to_move
-                      << ": Debian " << oracle.result << "/" << oracle.moves << ", engine " << hit << " "
-                      << engine.result << "/" << engine.moves << ", swapped " << hit_swapped << " "
-                      << swapped.result << "/" << swapped.moves;
-      }
-      ++compared;
-    });
-    EXPECT_EQ(failures, 0) << table;
+  for (bool compressed : {false, true}) {
+    Registered files(tables, compressed);
+    for (const std::string& table : tables) {
+      const auto men = tb_fixtures::TableMen(table);
+      int failures = 0;
+      tb_fixtures::ForEachLegalPosition(table, [&](const TbPosition& p) {
+        TbOutcome oracle, engine, swapped;
+        if (!GaviotaProbe(men, p, &oracle)) {
+          if (++failures < 5) ADD_FAILURE() << table << ": no Debian answer";
+          return;
+        }
+        const bool hit = EngineProbe(block.get(), men, p, false, &engine);
+        const bool hit_swapped = EngineProbe(block.get(), men, p, true, &swapped);
+        if ((!hit || !(engine == oracle) || !hit_swapped || !(swapped == oracle)) && ++failures < 5) {
+          ADD_FAILURE() << table << (compressed ? " compressed" : " plain") << " squares "
+                        << testing::PrintToString(p.squares) << " side " << p.side_to_move << ": Debian "
+                        << oracle.result << "/" << oracle.moves << ", engine " << hit << " " << engine.result << "/"
+                        << engine.moves << ", swapped " << hit_swapped << " " << swapped.result << "/"
+                        << swapped.moves;
+        }
+        ++compared;
+      });
+      EXPECT_EQ(failures, 0) << table;
+    }
   }
-  EXPECT_GT(compared, 1900000);
+  EXPECT_GT(compared, 2 * 1900000);
 #endif
 }
 

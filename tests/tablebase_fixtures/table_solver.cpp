@@ -149,27 +149,27 @@ struct Region {
   int transform[64];
 };
 
-const Region& RegionOf(bool pawns) {
-  static const auto build = [](bool with_pawns) {
-    Region r;
-    for (int s = 0; s < 64; ++s) {
-      r.index[s] = -1;
-      const bool in = with_pawns ? (s & 7) <= 3 : InTriangle(s);
-      if (in) {
-        r.index[s] = int(r.squares.size());
-        r.squares.push_back(s);
-      }
+Region BuildRegion(bool with_pawns) {
+  Region r;
+  for (int s = 0; s < 64; ++s) {
+    r.index[s] = -1;
+    const bool in = with_pawns ? (s & 7) <= 3 : InTriangle(s);
+    if (in) {
+      r.index[s] = int(r.squares.size());
+      r.squares.push_back(s);
     }
-    for (int s = 0; s < 64; ++s) {
-      r.transform[s] = -1;
-      for (int t = 0; t < (with_pawns ? 2 : 8) && r.transform[s] < 0; ++t)
-        if (r.index[Transform(s, t)] >= 0) r.transform[s] = t;
-    }
-    return r;
-  };
-  static const Region with_pawns = build(true), pawnless = build(false);
-  return pawns ? with_pawns : pawnless;
+  }
+  for (int s = 0; s < 64; ++s) {
+    r.transform[s] = -1;
+    for (int t = 0; t < (with_pawns ? 2 : 8) && r.transform[s] < 0; ++t)
+      if (r.index[Transform(s, t)] >= 0) r.transform[s] = t;
+  }
+  return r;
 }
+
+const Region regions[2] = {BuildRegion(false), BuildRegion(true)};
+
+const Region& RegionOf(bool pawns) { return regions[pawns]; }
 
 struct Node {
   int sq[kMaxMen];
@@ -540,8 +540,8 @@ struct NodeState {
   bool propagated = false;   // its predecessors have heard of its win
 };
 
-// The keys once each, in any order.
-std::vector<u64> Distinct(std::vector<u64>& keys) {
+// Keeps each key once, in any order.
+void Distinct(std::vector<u64>& keys) {
   size_t kept = 0;
   for (size_t i = 0; i < keys.size(); ++i) {
     bool seen = false;
@@ -549,7 +549,6 @@ std::vector<u64> Distinct(std::vector<u64>& keys) {
     if (!seen) keys[kept++] = keys[i];
   }
   keys.resize(kept);
-  return std::move(keys);
 }
 
 struct Solver {
@@ -588,10 +587,14 @@ struct Solver {
     buckets[size_t(level)].push_back(key);
   }
 
-  // Stored-form predecessors of a node, each once.
-  std::vector<u64> Predecessors(const Node& n) {
-    std::vector<u64> keys;
-    keys.reserve(64);
+  // Buffers reused from node to node.
+  std::vector<u64> predecessor_keys, child_keys;
+
+  // Stored-form predecessors of a node, each once; valid until the next
+  // call.
+  const std::vector<u64>& Predecessors(const Node& n) {
+    std::vector<u64>& keys = predecessor_keys;
+    keys.clear();
     const int mover = !n.stm;   // the side that made the last move
     const u64 occ = Occupied(m, n);
     // Illegal positions are stored as such, so the state tells them.
@@ -663,13 +666,15 @@ struct Solver {
         }
       }
     }
-    return Distinct(keys);
+    Distinct(keys);
+    return keys;
   }
 
   void Initialise(u64 key, NodeState& s) {
     const Node n = NodeOfKey(key);
     s.stored = true;
-    std::vector<u64> children;
+    std::vector<u64>& children = child_keys;
+    children.clear();
     int legal = 0;
     ForEachChild(m, n, [&](const Child& c) {
       ++legal;
@@ -686,7 +691,7 @@ struct Solver {
         s.conversion_loss = u8(std::max<int>(s.conversion_loss, c.value));
       }
     });
-    children = Distinct(children);
+    Distinct(children);
     s.open_children = u8(children.size());
     if (legal == 0) {
       if (InCheck(m, n, n.stm)) {
