@@ -99,6 +99,9 @@ int CommandSpeech(SearchBlock* block);     // "speech"
 // commands_help.cpp
 int CommandHelp(SearchBlock* block);       // "help"
 
+// commands_info.cpp
+int CommandInfo(SearchBlock* block);       // "info"
+
 // commands_log.cpp
 int CommandLog(SearchBlock* block);        // "log"
 

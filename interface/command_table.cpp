@@ -65,7 +65,7 @@ const CommandEntry command_table[] = {
     {"help", kMatchAbbreviable, kNeedsIdle, CommandHelp, nullptr},
     {"hint", kMatchWhole, kRunsAnytime, CommandHint, nullptr},
     {"input", kMatchAbbreviable, kNeedsIdle, CommandInput, nullptr},
-    {"info", kMatchAbbreviable, kRunsAnytime, nullptr, nullptr},
+    {"info", kMatchAbbreviable, kRunsAnytime, CommandInfo, nullptr},
     {"kibitz", kMatchAbbreviable, kRunsAnytime, CommandKibitz, nullptr},
     {"learn", kMatchAbbreviable, kRunsAnytime, CommandLearn, nullptr},
     {"level", kMatchAbbreviable, kRunsAnytime, CommandLevel, nullptr},

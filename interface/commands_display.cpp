@@ -134,7 +134,11 @@ int CommandOutput(SearchBlock*) {
 
 int CommandLinelength(SearchBlock*) {
   if (word_count > 2) return Usage("linelength <n>");
-  if (word_count == 2) output_wrap_width = std::atoi(command_words[1]);
+  long long width;
+  if (word_count == 2) {
+    if (!ReadNumberInRange(command_words[1], 0, 2000000000, "line length", &width)) return kCommandDone;
+    output_wrap_width = int(width);
+  }
   std::printf("line length set to %d.\n", output_wrap_width);
   std::fflush(stdout);
   return kCommandDone;

@@ -14,9 +14,12 @@
 #include "fen_fixture.h"
 #include "interface/alerts.h"
 #include "interface/command.h"
+#include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/messages.h"
+#include "interface/tablebase_settings.h"
 #include "interface/thinking_output.h"
+#include "search/hash_storage.h"
 #include "search/search_block.h"
 #include "tests/eval_test_support.h"
 
@@ -120,6 +123,9 @@ TEST_F(DisplayCommands, OutputLineLengthTraceAlarmSpeechAndShow) {
   EXPECT_EQ(output_wrap_width, 80);
   EXPECT_EQ(Printed("linelength 100"), "line length set to 100.\n");
   EXPECT_EQ(output_wrap_width, 100);
+  // A width that does not fit the setting is refused, not wrapped.
+  EXPECT_NE(Printed("linelength 99999999999").find("ERROR"), std::string::npos);
+  EXPECT_EQ(output_wrap_width, 100);
 
   const std::string sorry = "Sorry, but I can't display traces unless compiled with -DTRACE\n";
   EXPECT_EQ(Printed("trace 3"), sorry + "trace=3\n");
@@ -163,6 +169,53 @@ TEST_F(DisplayCommands, DebugListsCheckEvasionsOnlyInCheck) {
   EXPECT_EQ(Printed("debug"), "");
   SetUpPosition("4k3/8/8/8/8/8/8/4K2r b - -");
   EXPECT_EQ(Printed("debug"), "");
+}
+
+TEST_F(DisplayCommands, InfoShowsTableSizesTimeControlAndBookWeights) {
+  const i32 saved_trans = trans_entries, saved_pawns = pawn_entries;
+  const u64 saved_cache = tb_block_cache_bytes;
+  const int saved_kind = control_kind, saved_moves = period_moves, saved_time = period_time;
+  const int saved_later_moves = later_period_moves, saved_later_time = later_period_time;
+  const int saved_increment = clock_increment;
+  trans_entries = 65536;   // "hash 1M"
+  pawn_entries = 16384;
+  tb_block_cache_bytes = 1048576 + 1024;
+  const std::string header =
+      "Tamrik version 23.1 ZW\n"
+      "hash table memory =         1M bytes.\n"
+      "pawn hash table memory =  512K bytes.\n"
+      "EGTB cache memory =      1025K bytes.\n";
+  const std::string weights =
+      "frequency (freq)..............1.00\n"
+      "static evaluation (eval)......0.10\n"
+      "learning (learn)..............1.00\n";
+  struct Case {
+    int kind, moves, time, later_moves, later_time, increment;
+    const char* lines;
+  } cases[] = {
+      {0, 40, 720000, 20, 366000, 0,
+       "40 moves/120 minutes 0 seconds primary time control\n20 moves/61 minutes 0 seconds secondary time control\n"},
+      {1, 1000, 540000, 0, 0, 9000, " game/90 minutes primary time control\nincrement 90 seconds.\n"},
+      {2, 40, 720000, 0, 180000, 0, "40 moves/120 minutes primary time control\ngame/30 minutes secondary time control\n"},
+  };
+  for (const Case& c : cases) {
+    control_kind = c.kind;
+    period_moves = c.moves;
+    period_time = c.time;
+    later_period_moves = c.later_moves;
+    later_period_time = c.later_time;
+    clock_increment = c.increment;
+    EXPECT_EQ(Printed("info"), header + c.lines + weights) << c.kind;
+  }
+  trans_entries = saved_trans;
+  pawn_entries = saved_pawns;
+  tb_block_cache_bytes = saved_cache;
+  control_kind = saved_kind;
+  period_moves = saved_moves;
+  period_time = saved_time;
+  later_period_moves = saved_later_moves;
+  later_period_time = saved_later_time;
+  clock_increment = saved_increment;
 }
 
 // The lines of a "score" breakdown, split into their labels and numbers.

@@ -121,6 +121,17 @@ TEST(SavedGames, ReadReplaysTheSavedMoves) {
   EXPECT_THAT(out, HasSubstr("e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6 Be3 e5 Nb3 Be6 f3 Be7 \nQd2 O-O"));
 }
 
+TEST(SavedGames, ReadAtTheConsoleTakesTheLinesThatFollow) {
+  // Piped input arrives at once: the lines after "read" are its moves,
+  // not the game loop's, up to "exit".
+  const auto run = e2e::RunBatch({"read", "e4 e5", "Nf3", "Qxf7", "exit", "history", "quit"});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("type \"exit\" to terminate.\nread.White(1): read.White(2): read.Black(2): "
+                                 "illegal move.\nread.Black(2): NOTICE: 59 moves to next time control\n"));
+  EXPECT_THAT(run.out, HasSubstr("  1  e4          e5        \n  2  Nf3         ...\n"));
+  EXPECT_EQ(run.File("game.001"), "       e4\n       e5\n      Nf3\n");
+}
+
 TEST(LogCommand, OffWithNoLogOpenAndOnWhileLoggingKeepTheGame) {
   // "log off" on the command line runs before the files exist and again
   // after; "log on" twice must not open a second pair over the first.
