@@ -74,6 +74,22 @@ TEST(ThreadsSession, StatusAndMoveNowDuringAThreadedSearch) {
   EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
 }
 
+// A thread count typed while the program thinks about its own move stops
+// that search, but the move is still the program's to make: it searches
+// again with the new count and moves, instead of waiting for the opponent.
+TEST(ThreadsSession, ThreadCountChangeDuringTheOwnSearchStillEndsInAMove) {
+  for (const char* command : {"mt 2", "smpmt=3"}) {
+    SCOPED_TRACE(command);
+    ThreadedProtocolSearch run;
+    ASSERT_TRUE(run.Searching());
+    run.s.Send(command);
+    run.s.Send("?");
+    EXPECT_TRUE(run.s.WaitForRegex("(^|\n)move [a-hNBRQKO]", 30s));
+    run.s.Send("quit");
+    EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
+  }
+}
+
 // Pondering keeps the workers between searches; a predicted reply turns
 // the threaded ponder search into the real one, another reply stops it.
 TEST(ThreadsSession, PonderHitAndMissWithFourThreads) {
