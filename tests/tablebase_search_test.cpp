@@ -27,7 +27,7 @@ TEST(TablebaseSearchNode, HitEndsTheNodeWithTheMateScoreAndNoMove) {
   } cases[] = {
       {"4k3/8/8/8/8/8/8/3QK3 w - -", {{4, 3, 60}, 0, -1}},
       {"4k3/8/8/8/8/8/8/3QK3 b - -", {{4, 3, 60}, 1, -1}},
-      {"k7/8/1K6/8/8/8/8/7Q w - -", {{41, 7, 56}, 0, -1}},   // mate in one
+      {"k7/8/1K6/8/8/8/7Q/8 w - -", {{41, 15, 56}, 0, -1}},   // mate in one
   };
   for (const Case& c : cases) {
     ResetHashTables();
