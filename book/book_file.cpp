@@ -11,6 +11,7 @@ FILE* opening_book;
 FILE* starter_book;
 FILE* normal_starter_book;
 FILE* computer_starter_book;
+FILE* player_starter_book;
 
 BookFileRecord cluster_read_buffer[kBookClusterCapacity];
 
@@ -185,13 +186,14 @@ void OpenBookFiles() {
 void DropBookFile(FILE* book) {
   if (!book) return;
   std::fclose(book);
-  for (FILE** handle : {&opening_book, &starter_book, &normal_starter_book, &computer_starter_book})
+  for (FILE** handle : {&opening_book, &starter_book, &normal_starter_book, &computer_starter_book, &player_starter_book})
     if (*handle == book) *handle = nullptr;
 }
 
 void CloseBookFiles() {
   // starter_book may be the same stream as one of the others (after
   // "computer" it is bookc.bin): each stream is closed once.
-  for (FILE** handle : {&opening_book, &normal_starter_book, &computer_starter_book, &starter_book})
+  for (FILE** handle :
+       {&opening_book, &normal_starter_book, &computer_starter_book, &player_starter_book, &starter_book})
     DropBookFile(*handle);
 }

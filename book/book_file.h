@@ -14,6 +14,8 @@ extern FILE* opening_book;           // book.bin
 extern FILE* starter_book;           // the start book in use
 extern FILE* normal_starter_book;    // books.bin
 extern FILE* computer_starter_book;  // bookc.bin
+// The start book a special player's opponent-list entry opened.
+extern FILE* player_starter_book;
 
 constexpr int kBookSlots = 32768;
 constexpr long kBookIndexBytes = 4L * kBookSlots;

@@ -39,17 +39,14 @@ void ForgetPlayerFiles(int list, int slot) {
   special_player_personality[slot][0] = 0;
 }
 
-// The start book a special player's list entry opened; closed when the
-// next one replaces it.
-FILE* player_starter_book;
-
 void UsePlayerStarterBook(const char* file, const char* name) {
   FILE* book = std::fopen(file, "rb");
   if (!book) {
     EmitMessage(kAlwaysShow, "Error!  unable to open %s for player %s.\n", file, name);
     return;
   }
-  if (player_starter_book) std::fclose(player_starter_book);
+  // The one before it goes, with every handle that still points at it.
+  DropBookFile(player_starter_book);
   player_starter_book = book;
   starter_book = book;
 }

@@ -323,6 +323,14 @@ TEST_F(BookCreate, BookOnAndOffOpenAndCloseEveryStreamOnce) {
   EXPECT_EQ(starter_book, normal_starter_book);
   EXPECT_EQ(Run("book on"), "");
 
+  // A player's own start book in use is closed once too.
+  player_starter_book = starter_book = std::fopen("bookc.bin", "rb");
+  ASSERT_NE(starter_book, nullptr);
+  EXPECT_EQ(Run("book off"), "book file disabled.\n");
+  EXPECT_EQ(player_starter_book, nullptr);
+  EXPECT_EQ(starter_book, nullptr);
+  Run("book on");
+
   // Without a book.bin "book on" does not claim to have enabled it.
   Run("book off");
   std::filesystem::remove(dir.File("book.bin"));

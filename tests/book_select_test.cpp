@@ -307,6 +307,20 @@ TEST_F(BookSelect, ShowBookPrintsTheCandidateTables) {
   EXPECT_NE(printed.find("  Y\n"), std::string::npos);
 }
 
+TEST_F(BookSelect, AFullClusterTakesNoStartBookMoves) {
+  // The start position's slot holds as many records as a cluster may;
+  // the start book's move finds no room and the book move comes from
+  // book.bin.
+  const int side = Play({});
+  const u64 e4 = Key("e2e4", side);
+  std::vector<BookFileRecord> records = {Rec(e4, 0xa0, 10)};
+  for (u64 i = 1; records.size() < size_t(kBookClusterCapacity); ++i) records.push_back(Rec(e4 ^ (i << 20), 0xa0, 1));
+  UseBook(records, {Rec(Key("d2d4", side), 0, 50)});
+  std::string printed;
+  ASSERT_EQ(Select(side, &printed), 1);
+  EXPECT_NE(printed.find("book moves {e4}\n"), std::string::npos) << printed;
+}
+
 TEST_F(BookSelect, DamagedOrMissingBooksGiveNoMove) {
   const int side = Play({});
   EXPECT_EQ(Select(side), 0);   // no book at all

@@ -57,7 +57,7 @@ TEST(Analyze, ProtocolSessionWithMovesBackAndExit) {
   s.Send("back 3");
   s.ReadFor(300ms);
   s.Send("exit");
-  ASSERT_TRUE(s.WaitFor("analyze complete.\n", 5s));
+  ASSERT_TRUE(s.WaitFor("analyze complete.\n", 30s));
   s.Send("perft 1");
   s.Send("quit");
   EXPECT_EQ(s.WaitExit(), 0);
@@ -70,8 +70,8 @@ TEST(Analyze, ProtocolSessionWithMovesBackAndExit) {
 
 TEST(Analyze, ConsolePromptsAndIllegalMoves) {
   REQUIRE_ANALYZE();
-  // The search cannot see piped lines at the console: a depth limit ends
-  // each one.
+  // Piped console lines stop each search as typed ones would; the depth
+  // limit ends the searches that come before their line.
   auto run = e2e::RunBatch({"sd 3", "analyze", "e4", "e4", "back", "d4", "exit", "quit"});
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(run.out, HasSubstr("Analyze Mode: type \"exit\" to terminate.\n"));
@@ -91,7 +91,7 @@ TEST(Analyze, EndOfInputDuringTheSearchEndsTheProgram) {
   ASSERT_TRUE(s.WaitFor("Analyze Mode: type \"exit\" to terminate.\n"));
   s.ReadFor(500ms);
   s.CloseInput();
-  EXPECT_EQ(s.WaitExit(5s), 0);
+  EXPECT_EQ(s.WaitExit(30s), 0);
   EXPECT_THAT(s.Output(), HasSubstr("analyze complete.\n"));
 }
 

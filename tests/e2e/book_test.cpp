@@ -78,6 +78,22 @@ TEST(BookGame, PlaysTheMarkedBookMoveAndLearnsFromTheGameAtQuit) {
   EXPECT_EQ(learned, 1);
 }
 
+TEST(BookGame, AResultAfterABookMoveLearnsOnce) {
+  const std::string pgn =
+      "[Site \"a\"]\n[Result \"0-1\"]\n\n1. f3 e5! 0-1\n\n"
+      "[Site \"b\"]\n[Result \"0-1\"]\n\n1. f3 e6 0-1\n";
+  // The program answers 1. f3 from the book and wins: 300, all of it on
+  // its one book decision; the second result of the game learns nothing.
+  const auto run = e2e::RunBatch(
+      {"ponder off", "sd 3", "book create games.pgn 10", "f3", "result 0-1", "result 1-0", "quit"},
+      e2e::Options().File("games.pgn", pgn).Timeout(120s));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("               book   0.0s     50%    e5!\n"));
+  const auto records = Records(run.File("book.bin"));
+  ASSERT_EQ(records.size(), 3u);
+  for (const Record& r : records) EXPECT_EQ(r.learn, r.status_count >> 24 == 0x28 ? 3.0f : 0.0f) << std::hex << r.status_count;
+}
+
 TEST(BookGame, TheReadmeCommandMakesABookTheNextRunPlaysFrom) {
   const char* const kEco = "/usr/share/pgn-extract/eco.pgn";
   if (!std::filesystem::exists(kEco)) GTEST_SKIP() << "pgn-extract is not installed";
