@@ -86,13 +86,14 @@ u32 TakeEntry() {
       CpuPause();
       continue;
     }
-    const TbCacheBlock key = Entry(tail);
+    // Only the key: the chain links belong to the bucket's lock.
+    const int table = Entry(tail).table, side = Entry(tail).side, block = Entry(tail).block;
     UnlockSpin(lru_lock);
-    TbCacheBucket& bucket = BucketsOf(key.table, key.side)[key.block % kTbBucketsPerSide];
+    TbCacheBucket& bucket = BucketsOf(table, side)[block % kTbBucketsPerSide];
     LockSpin(bucket.lock);
     LockSpin(lru_lock);
     const TbCacheBlock& now = Entry(tail);
-    if (lru_tail == tail && now.table == key.table && now.side == key.side && now.block == key.block) {
+    if (lru_tail == tail && now.table == table && now.side == side && now.block == block) {
       UnlinkLru(tail);
       UnlockSpin(lru_lock);
       UnlinkChain(bucket, tail);

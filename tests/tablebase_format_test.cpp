@@ -12,6 +12,7 @@
 
 #include "tablebases/compressed_format.h"
 #include "tablebases/crc32.h"
+#include "tests/tablebase_fixtures/fixture_directory.h"
 #include "tests/tablebase_fixtures/table_writer.h"
 
 namespace {
@@ -238,10 +239,7 @@ TEST(TablebaseDecoder, CorruptBlocksFail) {
 }
 
 std::string TempPath(const char* name) {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/tamrik_tbformat_XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
+  static const std::string dir = tb_fixtures::NewTempDirectory("tbformat");
   return dir + "/" + name;
 }
 

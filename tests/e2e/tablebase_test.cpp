@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,22 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-// A directory with the tables, made by the test tool.
-std::string MakeTables(const std::string& tables, bool compressed) {
-  char pattern[] = "/tmp/tamrik_e2e_tb_XXXXXX";
-  const std::string dir = mkdtemp(pattern);
-  const std::string command = std::string(TAMRIK_MAKE_TEST_TABLES) + " " + dir + (compressed ? " --compressed " : " ") +
-                              tables + " > /dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return dir;
-}
+// A directory with the tables, made by the test tool; removed when the
+// test's object goes.
+struct Tables {
+  std::string dir;
+  Tables(const std::string& tables, bool compressed) {
+    char pattern[] = "/tmp/tamrik_e2e_tb_XXXXXX";
+    dir = mkdtemp(pattern);
+    const std::string command = std::string(TAMRIK_MAKE_TEST_TABLES) + " " + dir +
+                                (compressed ? " --compressed " : " ") + tables + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  ~Tables() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
 
 int Count(const std::string& text, const std::string& word) {
   int n = 0;
@@ -32,7 +40,8 @@ int Count(const std::string& text, const std::string& word) {
 }
 
 TEST(TablebaseCommands, EgtbSetsUpOnceTablesAreFound) {
-  const std::string dir = MakeTables("kqk krk", true);
+  const Tables made("kqk krk", true);
+  const std::string& dir = made.dir;
   auto run = e2e::RunBatch({"egtb", "tbpath " + dir, "egtb", "egtb", "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "egtb",
                             "egtb 3", "egtb 6", "quit"});
   EXPECT_EQ(run.status, 0);
@@ -55,7 +64,8 @@ TEST(TablebaseCommands, CacheReportsItsSize) {
 // it out against itself, every move from a search with the tables.
 TEST(TablebaseSearch, MateIsAnnouncedAndPlayedOut) {
   for (bool compressed : {false, true}) {
-    const std::string dir = MakeTables("kqk", compressed);
+    const Tables made("kqk", compressed);
+    const std::string& dir = made.dir;
     std::vector<std::string> lines = {"ponder off", "sd 6", "tbpath " + dir, "egtb",
                                       "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
     for (int i = 0; i < 40; ++i) lines.push_back("go");
@@ -76,7 +86,8 @@ TEST(TablebaseSearch, MateIsAnnouncedAndPlayedOut) {
 // A drawn root with more material: the search leaves the tables alone
 // and plays on for a swindle.
 TEST(TablebaseSearch, DrawnRootAheadInMaterialTriesForASwindle) {
-  const std::string dir = MakeTables("kbk", false);
+  const Tables made("kbk", false);
+  const std::string& dir = made.dir;
   auto run = e2e::RunBatch({"ponder off", "sd 4", "tbpath " + dir, "egtb", "setboard 8/8/8/4k3/8/8/8/2B1K3 w - - 0 1",
                             "go", "quit"});
   EXPECT_EQ(run.status, 0);

@@ -1,16 +1,45 @@
 #include "tests/tablebase_fixtures/fixture_directory.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "tests/tablebase_fixtures/table_files_out.h"
 
 namespace tb_fixtures {
 
+namespace {
+
+// Removes the process's directories when it ends; a forked child (a
+// death test) leaves its parent's alone.
+struct Made {
+  std::mutex mutex;
+  std::vector<std::string> directories;
+  pid_t owner = getpid();
+  ~Made() {
+    if (getpid() != owner) return;
+    std::error_code ignored;
+    for (const std::string& directory : directories) std::filesystem::remove_all(directory, ignored);
+  }
+};
+
+Made& MadeDirectories() {
+  static Made made;
+  return made;
+}
+
+}  // namespace
+
 std::string NewTempDirectory(const char* tag) {
   std::string pattern = std::string("/tmp/tamrik_") + tag + "_XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
+  Made& made = MadeDirectories();
+  std::lock_guard<std::mutex> hold(made.mutex);
+  made.directories.push_back(pattern);
   return pattern;
 }
 

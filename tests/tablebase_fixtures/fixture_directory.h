@@ -6,7 +6,7 @@
 
 namespace tb_fixtures {
 
-// A new empty directory under /tmp (left behind for inspection).
+// A new empty directory under /tmp, removed when the process ends.
 std::string NewTempDirectory(const char* tag);
 
 // A directory with the tables written plain or compressed; made once per
