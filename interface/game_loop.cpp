@@ -236,10 +236,13 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
     // move is dropped and the command runs now, on an idle engine. Unless
     // it took the move from the program ("force", a new game, the game's
     // end), the program is still to move and searches again.
+    // "new" marks the new game before it stops the search; starting that
+    // game clears the mark, so it is read first.
     search_active = 0;
     pending_input_state = kNoPendingInput;
+    const bool new_game = new_game_pending;
     ExecuteCommand(root);
-    if (force_mode || new_game_pending || game_over || side_to_move != program_colour) return false;
+    if (new_game || force_mode || game_over || side_to_move != program_colour) return false;
   }
 }
 

@@ -90,6 +90,22 @@ TEST(ThreadsSession, ThreadCountChangeDuringTheOwnSearchStillEndsInAMove) {
   }
 }
 
+// "new" during the same search takes the move away: the new game waits for
+// white's move and the program answers it as black.
+TEST(ThreadsSession, NewGameDuringTheOwnSearchWaitsForTheOpponent) {
+  ThreadedProtocolSearch run;
+  ASSERT_TRUE(run.Searching());
+  run.s.Send("new");
+  run.s.Send("st 1");
+  run.s.Send("e2e4");
+  const e2e::Match reply = run.s.WaitForRegex("(^|\n)move [^\n]+\n", 30s);
+  ASSERT_TRUE(reply);
+  EXPECT_THAT(reply.seen, Not(HasSubstr("illegal")));
+  EXPECT_THAT(reply.seen, Not(HasSubstr("Illegal")));
+  run.s.Send("quit");
+  EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
+}
+
 // Pondering keeps the workers between searches; a predicted reply turns
 // the threaded ponder search into the real one, another reply stops it.
 TEST(ThreadsSession, PonderHitAndMissWithFourThreads) {
