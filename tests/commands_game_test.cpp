@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "book/learning.h"
-#include "fen_fixture.h"
+#include "game_record_fixture.h"
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
@@ -27,17 +27,13 @@ namespace {
 // The replay counts white's e4 against white's 60 moves.
 const std::string kNotice = "NOTICE: 59 moves to next time control\n";
 
-class GameCommands : public FenFixture {
+class GameCommands : public GameRecordFixture {
  protected:
   void SetUp() override {
-    FenFixture::SetUp();
-    saved_record = game_record_file;
-    game_record_file = std::tmpfile();
-    ASSERT_NE(game_record_file, nullptr);
-    protocol_mode = search_active = ponder_active = force_mode = 0;
+    GameRecordFixture::SetUp();
+    force_mode = 0;
     game_over = 0;
     only_move = 0;
-    command_source = stdin;
     saved_period_moves = period_moves;
     saved_increment = clock_increment;
     saved_later_moves = later_period_moves;
@@ -48,41 +44,11 @@ class GameCommands : public FenFixture {
   }
 
   void TearDown() override {
-    if (game_record_file) std::fclose(game_record_file);
-    game_record_file = saved_record;
     protocol_mode = 0;
     period_moves = saved_period_moves;
     clock_increment = saved_increment;
     later_period_moves = saved_later_moves;
-    FenFixture::TearDown();
-  }
-
-  // Runs a line through the interpreter; out receives what it printed.
-  int Run(const std::string& line, std::string* out = nullptr) {
-    std::snprintf(input_line, kInputLineSize, "%s", line.c_str());
-    testing::internal::CaptureStdout();
-    const int result = ExecuteCommand(block);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    if (out) *out = printed;
-    return result;
-  }
-  void Quiet(const std::string& line) { Run(line); }
-  std::string Printed(const std::string& line) {
-    std::string out;
-    EXPECT_EQ(Run(line, &out), 1) << line;
-    return out;
-  }
-
-  // What the game loop does with an opponent's move: record, play, turn.
-  void Play(const std::string& text) {
-    char work[kMoveTextSize];
-    std::snprintf(work, sizeof work, "%s", text.c_str());
-    const MoveWord move = ParseMoveText(block, work, 0, side_to_move, 1, 0);
-    ASSERT_NE(move, 0u) << text << " in " << CurrentFen();
-    WriteGameHistorySlot(GameHistorySlotIndex(game_move_number, side_to_move), MoveToSAN(block, move, 0, side_to_move));
-    PlayMoveAtRoot(block, move, side_to_move);
-    side_to_move ^= 1;
-    if (side_to_move == kWhite) game_move_number++;
+    GameRecordFixture::TearDown();
   }
 
   static std::string Slot(int slot) {
@@ -94,7 +60,6 @@ class GameCommands : public FenFixture {
   // Placement, side, castling, en passant, and the move number.
   std::string State() const { return CurrentFen() + " " + std::to_string(game_move_number); }
 
-  FILE* saved_record = nullptr;
   int saved_period_moves = 0;
   int saved_increment = 0;
   int saved_later_moves = 0;

@@ -11,7 +11,7 @@
 
 #include "book/book_file.h"
 #include "book/learning.h"
-#include "fen_fixture.h"
+#include "game_record_fixture.h"
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
@@ -26,18 +26,13 @@
 
 namespace {
 
-class RecordCommands : public FenFixture {
+class RecordCommands : public GameRecordFixture {
  protected:
   void SetUp() override {
-    FenFixture::SetUp();
-    saved_record = game_record_file;
-    game_record_file = std::tmpfile();
-    ASSERT_NE(game_record_file, nullptr);
+    GameRecordFixture::SetUp();
     std::memcpy(saved_tags, pgn_tag_text, sizeof saved_tags);
     saved_mask = verbosity_mask;
     verbosity_mask = kDefaultVerbosity;
-    protocol_mode = search_active = ponder_active = 0;
-    command_source = stdin;
     game_result_value = 0;
     program_colour = kWhite;
     Quiet("setboard " + std::string(kStartFen));
@@ -46,40 +41,11 @@ class RecordCommands : public FenFixture {
   }
 
   void TearDown() override {
-    if (game_record_file) std::fclose(game_record_file);
-    game_record_file = saved_record;
     std::memcpy(pgn_tag_text, saved_tags, sizeof saved_tags);
     verbosity_mask = saved_mask;
     game_result_value = 0;
     program_offered_draw = opponent_offered_draw = 0;
-    FenFixture::TearDown();
-  }
-
-  int Run(const std::string& line, std::string* out = nullptr) {
-    std::snprintf(input_line, kInputLineSize, "%s", line.c_str());
-    testing::internal::CaptureStdout();
-    const int result = ExecuteCommand(block);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    if (out) *out = printed;
-    return result;
-  }
-  void Quiet(const std::string& line) { Run(line); }
-  std::string Printed(const std::string& line) {
-    std::string out;
-    EXPECT_EQ(Run(line, &out), 1) << line;
-    return out;
-  }
-
-  // What the game loop does with a move: record, play, turn.
-  void Play(const std::string& text) {
-    char work[kMoveTextSize];
-    std::snprintf(work, sizeof work, "%s", text.c_str());
-    const MoveWord move = ParseMoveText(block, work, 0, side_to_move, 1, 0);
-    ASSERT_NE(move, 0u) << text << " in " << CurrentFen();
-    WriteGameHistorySlot(GameHistorySlotIndex(game_move_number, side_to_move), MoveToSAN(block, move, 0, side_to_move));
-    PlayMoveAtRoot(block, move, side_to_move);
-    side_to_move ^= 1;
-    if (side_to_move == kWhite) game_move_number++;
+    GameRecordFixture::TearDown();
   }
 
   // "savegame" output without its Date line, which holds today's date.
@@ -91,7 +57,6 @@ class RecordCommands : public FenFixture {
     return out;
   }
 
-  FILE* saved_record = nullptr;
   char saved_tags[kPgnTagCount][kPgnTagSize];
   int saved_mask = 0;
 };
