@@ -23,6 +23,7 @@
 #include "search/threads.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"
+#include "tests/tool_run_fixture.h"
 #include "tools/annotate.h"
 #include "tools/annotation_text.h"
 
@@ -86,32 +87,22 @@ std::vector<Block> Blocks(const std::string& text) {
   return blocks;
 }
 
-class Annotation : public ::testing::Test {
+class Annotation : public ToolRunFixture {
  protected:
+  Annotation() : ToolRunFixture("tamrik_annotate_") {}
+
   void SetUp() override {
-    BuildTablesOnce();
-    AllocateCommandWords();
-    saved_block_ = search_blocks[0];
-    search_blocks[0] = block_.get();
-    batch_mode = 1;
-    thread_limit = 0;
-    verbosity_mask = kDefaultVerbosity;
+    ToolRunFixture::SetUp();
     depth_limit = kDepth;
     draw_swindle_option = 1;
     ponder_allowed = 1;
     annotating = 0;
     // The tags keep the last game read until a game overwrites them.
     for (int tag = 0; tag < kPgnTagCount; tag++) pgn_tag_text[tag][0] = 0;
-    dir_ = std::filesystem::temp_directory_path() / ("tamrik_annotate_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    search_blocks[0] = saved_block_;
-    batch_mode = 0;
-    verbosity_mask = kDefaultVerbosity;
-    fixed_move_time = depth_limit = 0;
     annotating = 0;
-    std::filesystem::remove_all(dir_);
+    ToolRunFixture::TearDown();
   }
 
   // A fixture copied beside the outputs, which land next to their input.
@@ -128,11 +119,6 @@ class Annotation : public ::testing::Test {
     RunAnnotation();
     return testing::internal::GetCapturedStdout();
   }
-
-  BlockPtr block_ = NewBlock();
-  search_harness::HashTablesForTest tables_;
-  SearchBlock* saved_block_ = nullptr;
-  std::filesystem::path dir_;
 };
 
 TEST_F(Annotation, WhiteMovesWorseThanTheMarginGetTheirLines) {

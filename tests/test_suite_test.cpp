@@ -19,6 +19,7 @@
 #include "search/threads.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"
+#include "tests/tool_run_fixture.h"
 #include "tools/test_suite.h"
 
 using namespace testing_board;
@@ -30,30 +31,20 @@ namespace {
 const std::string kSuites = std::string(TAMRIK_TEST_DATA) + "/suites";
 const std::string kRule(70, '=');
 
-class TestSuite : public ::testing::Test {
+class TestSuite : public ToolRunFixture {
  protected:
+  TestSuite() : ToolRunFixture("tamrik_suite_") {}
+
   void SetUp() override {
-    BuildTablesOnce();
-    AllocateCommandWords();
-    saved_block_ = search_blocks[0];
-    search_blocks[0] = block_.get();
-    batch_mode = 1;
-    thread_limit = 0;
-    verbosity_mask = kDefaultVerbosity;
+    ToolRunFixture::SetUp();
     depth_limit = 4;
     fixed_move_time = 6000;
     StartFreshGame(1);
-    dir_ = std::filesystem::temp_directory_path() / ("tamrik_suite_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    search_blocks[0] = saved_block_;
-    batch_mode = 0;
-    verbosity_mask = kDefaultVerbosity;
-    fixed_move_time = depth_limit = 0;
     epd_stop_after = 99;
     opening_book = starter_book = normal_starter_book = computer_starter_book = nullptr;
-    std::filesystem::remove_all(dir_);
+    ToolRunFixture::TearDown();
   }
 
   std::string Write(const std::string& name, const std::string& text) {
@@ -72,11 +63,6 @@ class TestSuite : public ::testing::Test {
       verdicts.push_back(out.substr(at + 5, out.find('\n', at) - at - 5));
     return verdicts;
   }
-
-  BlockPtr block_ = NewBlock();
-  search_harness::HashTablesForTest tables_;
-  SearchBlock* saved_block_ = nullptr;
-  std::filesystem::path dir_;
 };
 
 TEST_F(TestSuite, MateSuiteGivesTheExactSummaryWithTruncatedPercentages) {
