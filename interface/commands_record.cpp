@@ -100,6 +100,19 @@ void WriteGame(FILE* out) {
   std::fprintf(out, "%s\n", pgn_tag_text[kTagResult]);
 }
 
+// The file the second command word names, opened for writing, or standard
+// output without one; nullptr (with the message printed) when it cannot be
+// opened.
+FILE* OpenOutputNamedByCommand() {
+  if (word_count < 2) return stdout;
+  FILE* out = std::fopen(command_words[1], "w");
+  if (!out) {
+    std::printf("unable to open %s for write.\n", command_words[1]);
+    std::fflush(stdout);
+  }
+  return out;
+}
+
 }  // namespace
 
 int CommandHistory(SearchBlock*) {
@@ -157,15 +170,8 @@ int CommandTags(SearchBlock*) {
 
 int CommandSavegame(SearchBlock*) {
   ResplitCommandLine(kFileNameDelimiters);
-  FILE* out = stdout;
-  if (word_count > 1) {
-    out = std::fopen(command_words[1], "w");
-    if (!out) {
-      std::printf("unable to open %s for write.\n", command_words[1]);
-      std::fflush(stdout);
-      return kCommandDone;
-    }
-  }
+  FILE* out = OpenOutputNamedByCommand();
+  if (!out) return kCommandDone;
   WriteGame(out);
   if (out != stdout) std::fclose(out);
   std::printf("PGN save complete.\n");
@@ -181,15 +187,8 @@ int CommandSavepos(SearchBlock* block) {
     std::snprintf(setup_fen, kSetupFenSize, "%s", fen);
     return kCommandDone;
   }
-  FILE* out = stdout;
-  if (word_count > 1) {
-    out = std::fopen(command_words[1], "w");
-    if (!out) {
-      std::printf("unable to open %s for write.\n", command_words[1]);
-      std::fflush(stdout);
-      return kCommandDone;
-    }
-  }
+  FILE* out = OpenOutputNamedByCommand();
+  if (!out) return kCommandDone;
   std::fprintf(out, "setboard %s\n", fen);
   if (out != stdout) {
     std::fprintf(out, "exit\n");
