@@ -110,6 +110,19 @@ int DrawBiasForRatingGap(int gap) {
   return -50;
 }
 
+// A titled human opponent: a few book moves to choose from, resigning and
+// offering draws sooner, accepting draws, no kibitzing, and a resign
+// threshold of at most threshold_cap.
+void AdjustToTitledPlayer(const char* message, int shortlist, int moves_to_resign, int threshold_cap) {
+  EmitMessage(kShowGeneral, "%s", message);
+  book_shortlist_size = shortlist;
+  resign_moves = moves_to_resign;
+  draw_offer_moves = 4;
+  draw_accept_enabled = 1;
+  kibitz_level = 0;
+  if (resign_threshold > threshold_cap) resign_threshold = threshold_cap;
+}
+
 }  // namespace
 
 int CommandName(SearchBlock* block) {
@@ -132,24 +145,8 @@ int CommandName(SearchBlock* block) {
       book_shortlist_size = 1;
       time_usage_pct = 0;
     }
-    if (FindInList(kListGM, name) >= 0) {
-      EmitMessage(kShowGeneral, "playing a GM!\n");
-      book_shortlist_size = 3;
-      resign_moves = 4;
-      draw_offer_moves = 4;
-      draw_accept_enabled = 1;
-      kibitz_level = 0;
-      if (resign_threshold > 6) resign_threshold = 6;
-    }
-    if (FindInList(kListIM, name) >= 0) {
-      EmitMessage(kShowGeneral, "playing an IM!\n");
-      book_shortlist_size = 4;
-      resign_moves = 5;
-      draw_offer_moves = 4;
-      draw_accept_enabled = 1;
-      kibitz_level = 0;
-      if (resign_threshold > 9) resign_threshold = 9;
-    }
+    if (FindInList(kListGM, name) >= 0) AdjustToTitledPlayer("playing a GM!\n", 3, 4, 6);
+    if (FindInList(kListIM, name) >= 0) AdjustToTitledPlayer("playing an IM!\n", 4, 5, 9);
     const int special = FindInList(kListSP, name);
     if (special >= 0) {
       EmitMessage(kShowGeneral, "playing a special player!\n");
