@@ -23,6 +23,7 @@
 #include "interface/resign_draw_settings.h"
 #include "interface/startup.h"
 #include "search/threads.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -57,14 +58,8 @@ class OpponentCommands : public ::testing::Test {
     saved_books_ = {opening_book, starter_book, normal_starter_book, computer_starter_book};
     saved_bad_trade_ = bad_trade_bonus;
     std::snprintf(saved_book_dir_, sizeof saved_book_dir_, "%s", book_dir);
-    char dir[] = "/tmp/tamrik-opponent-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    char* cwd = getcwd(nullptr, 0);
-    saved_cwd_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    SetPathSetting(book_dir, dir_.c_str());
+    ASSERT_TRUE(dir_.Enter("/tmp/tamrik-opponent-XXXXXX"));
+    SetPathSetting(book_dir, dir_.path().c_str());
   }
   void TearDown() override {
     opening_book = saved_books_[0];
@@ -91,8 +86,7 @@ class OpponentCommands : public ::testing::Test {
     server_channel = 0;
     server_channel_name[0] = 0;
     draw_swindle_option = 1;
-    EXPECT_EQ(chdir(saved_cwd_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
+    dir_.Leave();
   }
   static std::string Run(const std::string& line) {
     std::snprintf(input_line, kInputLineSize, "%s", line.c_str());
@@ -105,7 +99,7 @@ class OpponentCommands : public ::testing::Test {
   int saved_verbosity_ = 0, saved_bad_trade_ = 0;
   std::vector<FILE*> saved_books_;
   char saved_book_dir_[kPathSize];
-  std::string dir_, saved_cwd_;
+  ScratchDir dir_;
 };
 
 const std::string kHello = "tellicsnoalias kibitz Hello from Tamrik v23.1 ZW! (1 cpu)\n";
@@ -165,7 +159,7 @@ TEST_F(OpponentCommands, SpecialPlayersBringTheirBookAndPersonality) {
   WriteFile("b1.bin", "start book");
   WriteFile("style.tpf", "personality 21 33\nexit\n");
   EXPECT_EQ(Run("list SP +beta book b1 personality style"), "beta added to SP list.\n");
-  EXPECT_EQ(Run("list SP"), "SP List:\nbeta  book=" + dir_ + "/b1.bin  personality=style.tpf\n");
+  EXPECT_EQ(Run("list SP"), "SP List:\nbeta  book=" + dir_.path() + "/b1.bin  personality=style.tpf\n");
 
   FILE* normal = std::fopen("b1.bin", "rb");
   normal_starter_book = starter_book = normal;
@@ -181,7 +175,7 @@ TEST_F(OpponentCommands, SpecialPlayersBringTheirBookAndPersonality) {
   // A book that has gone since: the start book stays as it was.
   FILE* before = starter_book;
   std::remove("b1.bin");
-  EXPECT_EQ(Run("name beta"), "Tamrik 23.1 ZW vs beta\nplaying a special player!\nError!  unable to open " + dir_ +
+  EXPECT_EQ(Run("name beta"), "Tamrik 23.1 ZW vs beta\nplaying a special player!\nError!  unable to open " + dir_.path() +
                                   "/b1.bin for player beta.\nLoading personality file style.tpf\n" + kHello);
   EXPECT_EQ(starter_book, before);
   std::fclose(normal);
@@ -209,11 +203,11 @@ TEST_F(OpponentCommands, ListEditsAndDisplays) {
                            "error, name must be preceeded by +/- flag.\n"},
       {"list SP +p book b2.bin personality p2.tpf", "p added to SP list.\n"},
       {"list SP +q personality p2", "q added to SP list.\n"},
-      {"list SP", "SP List:\np  book=" + dir_ + "/b2.bin  personality=p2.tpf\nq  personality=p2.tpf\n"},
+      {"list SP", "SP List:\np  book=" + dir_.path() + "/b2.bin  personality=p2.tpf\nq  personality=p2.tpf\n"},
       // A file that cannot be read ends the command.
-      {"list SP +r book none +s", "r added to SP list.\nERROR  book file " + dir_ + "/none.bin can not be opened\n"},
+      {"list SP +r book none +s", "r added to SP list.\nERROR  book file " + dir_.path() + "/none.bin can not be opened\n"},
       {"list SP +t personality none +u", "t added to SP list.\nERROR  personality file none.tpf can not be opened\n"},
-      {"list SP", "SP List:\np  book=" + dir_ + "/b2.bin  personality=p2.tpf\nq  personality=p2.tpf\nr\nt\n"},
+      {"list SP", "SP List:\np  book=" + dir_.path() + "/b2.bin  personality=p2.tpf\nq  personality=p2.tpf\nr\nt\n"},
       // A name given again starts without the files of the old entry.
       {"list SP -p +p", "p removed from SP list.\np added to SP list.\n"},
       {"list SP", "SP List:\np\nq  personality=p2.tpf\nr\nt\n"},

@@ -18,6 +18,7 @@
 #include "interface/messages.h"
 #include "position/board.h"
 #include "tests/fen_board.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -58,21 +59,14 @@ class Personality : public ::testing::Test {
     saved_verbosity_ = verbosity_mask;
     verbosity_mask = kDefaultVerbosity;
     search_active = ponder_active = 0;
-    char dir[] = "/tmp/tamrik-personality-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    char* cwd = getcwd(nullptr, 0);
-    saved_cwd_ = cwd;
-    std::free(cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(dir_.Enter("/tmp/tamrik-personality-XXXXXX"));
   }
   void TearDown() override {
     SetAllTermValues(saved_values_);
     FillShelterTropismPenalty();
     verbosity_mask = saved_verbosity_;
     search_active = 0;
-    EXPECT_EQ(chdir(saved_cwd_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
+    dir_.Leave();
   }
   static std::string Run(const std::string& line, SearchBlock* block = nullptr, int expected = kCommandDone) {
     std::snprintf(input_line, kInputLineSize, "%s", line.c_str());
@@ -83,7 +77,7 @@ class Personality : public ::testing::Test {
 
   std::vector<int> saved_values_;
   int saved_verbosity_ = 0;
-  std::string dir_, saved_cwd_;
+  ScratchDir dir_;
 };
 
 TEST_F(Personality, SaveThenChangeThenLoadRestoresEveryValue) {
