@@ -46,6 +46,20 @@ long long PerSecond(int count, double seconds) {
 constexpr int kMaxPerftDepth = 63;
 constexpr int kPerfRounds = 4000000;
 
+// Splits the line again at delimiters and copies its file name word: the
+// tool splits lines of its own into command_words. False, after printing
+// the usage line, when there is no file name.
+bool TakeFileName(const char* delimiters, const char* usage, char (&file_name)[kCommandWordSize]) {
+  ResplitCommandLine(delimiters);
+  if (word_count < 2) {
+    std::fputs(usage, stdout);
+    std::fflush(stdout);
+    return false;
+  }
+  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  return true;
+}
+
 }  // namespace
 
 int CommandBench(SearchBlock*) {
@@ -135,14 +149,8 @@ int CommandAnnotate(SearchBlock*) {
 
 int CommandEvtest(SearchBlock*) {
   // A line with few '/' was split at them too: the file name keeps its own.
-  ResplitCommandLine(" \t;");
-  if (word_count < 2) {
-    std::printf("usage:  evtest <filename>\n");
-    std::fflush(stdout);
-    return kCommandDone;
-  }
   char file_name[kCommandWordSize];
-  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  if (!TakeFileName(" \t;", "usage:  evtest <filename>\n", file_name)) return kCommandDone;
   CheckScoreSymmetry(file_name);
   ForgetPreviousLine();
   return kCommandDone;
@@ -150,15 +158,9 @@ int CommandEvtest(SearchBlock*) {
 
 int CommandTest(SearchBlock*) {
   // '/' is no separator here: it belongs to the file name.
-  ResplitCommandLine("\t ;=");
-  if (word_count < 2) {
-    std::printf("usage:  test <filename> [exitcnt]\n");
-    std::fflush(stdout);
-    return kCommandDone;
-  }
-  if (word_count > 2) epd_stop_after = std::atoi(command_words[2]);
   char file_name[kCommandWordSize];
-  std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
+  if (!TakeFileName("\t ;=", "usage:  test <filename> [exitcnt]\n", file_name)) return kCommandDone;
+  if (word_count > 2) epd_stop_after = std::atoi(command_words[2]);
   RunTestSuite(file_name);
   ForgetPreviousLine();
   return kCommandDone;
