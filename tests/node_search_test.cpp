@@ -303,10 +303,7 @@ TEST(NodeSearch, NullMoveIsTriedOnlyWhereItMayBe) {
     if (c.veto_draft >= 0) StoreTransTable(block.get(), 1, c.veto_draft, side, kBoundUpper, -6000, 0);
     const int v = SearchNode(block.get(), c.alpha, c.beta, side, c.depth, 1, c.do_null);
     EXPECT_GE(v, c.beta) << c.fen << " depth " << c.depth;
-    const TransEntry* entry = nullptr;
-    const u64 key = TransKey(block.get(), side);
-    for (const TransEntry& e : trans_table[u32(key) & trans_mask].entries)
-      if ((e.data_word.load() ^ e.check_word.load()) == key) entry = &e;
+    const TransEntry* entry = FindTransEntry(block.get(), side);
     ASSERT_NE(entry, nullptr) << c.fen;
     const u64 data = entry->data_word.load();
     EXPECT_EQ(TransBound(data), kBoundLower) << c.fen;

@@ -80,4 +80,14 @@ inline int SearchToDepth(SearchBlock* block, int side, int depth) {
   return score;
 }
 
+// The transposition entry of the block's position for side, or nullptr;
+// of two entries with the key, the later one in the bucket.
+inline const TransEntry* FindTransEntry(const SearchBlock* block, int side) {
+  const u64 key = TransKey(block, side);
+  const TransEntry* found = nullptr;
+  for (const TransEntry& e : trans_table[u32(key) & trans_mask].entries)
+    if ((e.data_word.load() ^ e.check_word.load()) == key) found = &e;
+  return found;
+}
+
 }  // namespace search_harness

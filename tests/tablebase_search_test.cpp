@@ -49,10 +49,7 @@ TEST(TablebaseSearchNode, HitEndsTheNodeWithTheMateScoreAndNoMove) {
     EXPECT_EQ(block->tb_hit_count, 1u);
     EXPECT_EQ(block->ply_path[1].pathl, 0);
     EXPECT_EQ(block->ply_path[0].source, 2);
-    const TransEntry* entry = nullptr;
-    const u64 key = TransKey(block.get(), side);
-    for (const TransEntry& e : trans_table[u32(key) & trans_mask].entries)
-      if ((e.data_word.load() ^ e.check_word.load()) == key) entry = &e;
+    const TransEntry* entry = search_harness::FindTransEntry(block.get(), side);
     ASSERT_NE(entry, nullptr) << c.fen;
     const u64 data = entry->data_word.load();
     EXPECT_EQ(TransBound(data), kBoundExact);
