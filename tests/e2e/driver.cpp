@@ -136,12 +136,7 @@ RunDir::~RunDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string RunDir::File(const std::string& name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string RunDir::File(const std::string& name) const { return ReadFile(PathOf(name)); }
 
 bool RunDir::HasFile(const std::string& name) const {
   std::error_code ignored;
@@ -398,6 +393,13 @@ BatchResult RunBatch(const std::vector<std::string>& lines, const Options& optio
   result.err = session.Errors();
   result.dir = std::move(session.Dir());
   return result;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -208,6 +208,9 @@ BatchResult RunBatch(const std::vector<std::string>& lines, const Options& optio
 // The lines of a text, without their newlines.
 std::vector<std::string> Lines(const std::string& text);
 
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // Console output without the prompts the game loop prints before it reads
 // a line ("White(1): ", "Black(12): "), for checking what commands print.
 // The program's own move lines begin the same way and lose that part too.

@@ -2,8 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "e2e/driver.h"
@@ -13,12 +11,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::string ShippedHelpFile() {
-  std::ifstream file(TAMRIK_TEST_DATA "/../../tamrik.hlp");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string ShippedHelpFile() { return e2e::ReadFile(TAMRIK_TEST_DATA "/../../tamrik.hlp"); }
 
 struct TopicCase {
   const char* topic;

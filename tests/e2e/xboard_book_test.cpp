@@ -33,17 +33,6 @@ constexpr int kGames = 3;
 
 bool Installed(const char* path) { return access(path, X_OK) == 0; }
 
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    std::fclose(f);
-  }
-  return text;
-}
-
 // The opening of every game of XBoard's PGN file: the half-moves before
 // the first one that carries a thinking comment, that is the moves both
 // programs played from the book.
@@ -100,10 +89,10 @@ TEST(XBoardBook, SelfPlayGamesStartFromTheBook) {
                               " -tc 0:05 -inc 0.05 -autoCallFlag true -testClaims true -checkMates true" +
                               " -materialDraws true -adjudicateDrawMoves 80 -popupExitMessage false" + " -sgf '" +
                               pgn + "' > xboard.out 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(dir.PathOf("xboard.out"));
+  EXPECT_EQ(std::system(command.c_str()), 0) << e2e::ReadFile(dir.PathOf("xboard.out"));
 
-  const auto openings = Openings(ReadFile(pgn));
-  ASSERT_EQ(int(openings.size()), kGames) << ReadFile(pgn);
+  const auto openings = Openings(e2e::ReadFile(pgn));
+  ASSERT_EQ(int(openings.size()), kGames) << e2e::ReadFile(pgn);
   std::set<std::string> distinct;
   for (const auto& opening : openings) {
     EXPECT_GE(opening.size(), 4u) << Text(opening);
@@ -117,7 +106,7 @@ TEST(XBoardBook, SelfPlayGamesStartFromTheBook) {
     for (int game = 1; game <= kGames; ++game) {
       char name[16];
       std::snprintf(name, sizeof name, "/log.%03d", game);
-      const std::string log = ReadFile(engine_dir + name);
+      const std::string log = e2e::ReadFile(engine_dir + name);
       EXPECT_THAT(log, HasSubstr("               book moves {")) << engine_dir << name;
       EXPECT_THAT(log, ::testing::Not(HasSubstr("ERROR"))) << engine_dir << name;
     }

@@ -80,17 +80,6 @@ std::vector<PgnGame> ReadGames(const std::string& pgn) {
   return games;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, got);
-    std::fclose(f);
-  }
-  return text;
-}
-
 TEST(XBoardMatch, SelfPlayWithPonderingEndsEveryGameWithARealResult) {
   const std::string xvfb_run = FindXvfbRun();
   if (!Installed(kXBoard) || xvfb_run.empty()) GTEST_SKIP() << "XBoard or xvfb-run is not installed";
@@ -112,10 +101,10 @@ TEST(XBoardMatch, SelfPlayWithPonderingEndsEveryGameWithARealResult) {
       " -popupExitMessage false -sgf '" + pgn + "' -debug -nameOfDebugFile '" + debug + "'" +
       " > xboard.out 2>&1";
   const int status = std::system(command.c_str());
-  EXPECT_EQ(status, 0) << ReadFile(dir.PathOf("xboard.out"));
+  EXPECT_EQ(status, 0) << e2e::ReadFile(dir.PathOf("xboard.out"));
 
-  const std::vector<PgnGame> games = ReadGames(ReadFile(pgn));
-  ASSERT_EQ(int(games.size()), kGames) << ReadFile(pgn);
+  const std::vector<PgnGame> games = ReadGames(e2e::ReadFile(pgn));
+  ASSERT_EQ(int(games.size()), kGames) << e2e::ReadFile(pgn);
   int half_moves = 0;
   for (size_t i = 0; i < games.size(); ++i) {
     const PgnGame& g = games[i];
@@ -129,7 +118,7 @@ TEST(XBoardMatch, SelfPlayWithPonderingEndsEveryGameWithARealResult) {
 
   // What each program printed, as XBoard's debug file has it, and the
   // programs' own logs.
-  const std::string transcript = ReadFile(debug);
+  const std::string transcript = e2e::ReadFile(debug);
   EXPECT_THAT(transcript, Not(HasSubstr("Illegal move")));
   EXPECT_THAT(transcript, Not(HasSubstr("ERROR")));
   int logs = 0;
@@ -138,7 +127,7 @@ TEST(XBoardMatch, SelfPlayWithPonderingEndsEveryGameWithARealResult) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("log.", 0) != 0) continue;
       ++logs;
-      const std::string log = ReadFile(entry.path().string());
+      const std::string log = e2e::ReadFile(entry.path().string());
       EXPECT_THAT(log, Not(HasSubstr("ERROR"))) << entry.path();
       EXPECT_THAT(log, Not(HasSubstr("Illegal move"))) << entry.path();
     }
