@@ -100,8 +100,6 @@ class Annotation : public ::testing::Test {
     draw_swindle_option = 1;
     ponder_allowed = 1;
     annotating = 0;
-    // The tags keep the last game read until a game overwrites them.
-    for (int tag = 0; tag < kPgnTagCount; tag++) pgn_tag_text[tag][0] = 0;
     dir_ = std::filesystem::temp_directory_path() / ("tamrik_annotate_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
@@ -167,6 +165,25 @@ TEST_F(Annotation, WhiteMovesWorseThanTheMarginGetTheirLines) {
   // The variation of the game suggests 2.e4, searched on its own.
   EXPECT_THAT(out, ::testing::ContainsRegex("\n                \\(\\{suggested 3:[-+][0-9.]+\\} e4 [^\n]*\\$1[0-9]\\)\n"));
   EXPECT_THAT(out, HasSubstr("\n  2.     ...    Qh4#\n"));
+}
+
+TEST_F(Annotation, AGameShowsOnlyItsOwnTags) {
+  // The second game names neither site, date, round nor ratings: its
+  // header shows the defaults, not the first game's values.
+  const std::string pgn = (dir_ / "tags.pgn").string();
+  std::ofstream(pgn) << "[Event \"A\"]\n[Site \"Riga\"]\n[Date \"2024.01.02\"]\n[Round \"7\"]\n[White \"Alpha\"]\n"
+                        "[WhiteElo \"2100\"]\n[Black \"Beta\"]\n[BlackElo \"2000\"]\n[Result \"1-0\"]\n\n"
+                        "1. e4 e5 1-0\n\n"
+                        "[Event \"B\"]\n[White \"Gamma\"]\n[Black \"Delta\"]\n[Result \"0-1\"]\n\n"
+                        "1. d4 d5 0-1\n";
+  Run("annotate " + pgn + " w 99 0.5 30");
+  const std::string out = ReadFile(pgn + ".can");
+  EXPECT_THAT(out, HasSubstr("[Event \"A\"]\n[Site \"Riga\"]\n[Date \"2024.01.02\"]\n[Round \"7\"]\n"
+                             "[White \"Alpha\"]\n[WhiteElo \"2100\"]\n[Black \"Beta\"]\n[BlackElo \"2000\"]\n"));
+  EXPECT_THAT(out, HasSubstr("\n       1-0 \n[Event \"B\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                             "[White \"Gamma\"]\n[WhiteElo \"\"]\n[Black \"Delta\"]\n[BlackElo \"\"]\n"
+                             "[Result \"0-1\"]\n"));
+  EXPECT_THAT(out, EndsWith("  1.      d4      d5\n\n       0-1 \n"));
 }
 
 TEST_F(Annotation, NegativeMarginAnnotatesEveryMoveInTheRange) {
@@ -280,7 +297,7 @@ TEST_F(Annotation, TheGamesTextsCannotInjectMarkupOrCommands) {
   const std::string tex = ReadFile(pgn + ".tex");
   EXPECT_THAT(tex, HasSubstr("\\textbf{\\sc Alpha \\& <b>Omega</b>  -- O'Neil }\\\\\n"));
   EXPECT_THAT(tex, HasSubstr("{\\em 50\\% \\$ \\#1 \\_x\\_ \\{y\\} \\textasciitilde{} \\textasciicircum{} "
-                             "\\textbackslash{} here, }\\\\\n"));
+                             "\\textbackslash{} here, ????.??.??}\\\\\n"));
 }
 
 TEST(AnnotationEscapes, EachSpecialCharacter) {
