@@ -369,10 +369,12 @@ TEST_F(Annotation, EveryEndRestoresTheSettings) {
        "unable to open " + (dir_ / "absent.pgn").string() + " for input\n", ""},
       {"annotateh " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".html"},
       {"annotate " + pgn + " Nobody 1 0.5 30", "Player name doesn't match any PGN name tag, retry\n", pgn + ".can"},
+      {"annotatet " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".tex"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(pgn + ".html");
     std::filesystem::remove(pgn + ".can");
+    std::filesystem::remove(pgn + ".tex");
     depth_limit = kDepth;
     draw_swindle_option = 1;
     fixed_move_time = 777;
@@ -391,6 +393,12 @@ TEST_F(Annotation, EveryEndRestoresTheSettings) {
     // The file was closed whole: the header of the first game is in it,
     // and an HTML document is complete.
     const std::string written = ReadFile(c.output);
+    if (c.output.ends_with(".tex")) {
+      // The main line the header began is closed before the document.
+      EXPECT_EQ(Count(written, "\\begin{mainline}"), 1u);
+      EXPECT_THAT(written, EndsWith("\\begin{mainline}{1-0}{Tamrik v23.1 ZW}\n\\end{mainline}\n\n\n\\end{document}\n"));
+      continue;
+    }
     EXPECT_THAT(written, HasSubstr("[Annotator \"Tamrik v23.1 ZW\"]")) << c.line;
     if (c.output.ends_with(".html")) {
       EXPECT_THAT(written, EndsWith("</BODY>\n</HTML>\n"));

@@ -429,7 +429,11 @@ void RunAnnotation() {
     if (item == kPgnEndOfFile) break;
     PrintGameHeader(run);
     const int sides = SidesToAnnotate(run);
-    if (!sides) break;
+    if (!sides) {
+      // The header opened the game's main line: the document stays whole.
+      if (run.kind == kLatexOutput) std::fprintf(run.out, "\\end{mainline}\n");
+      break;
+    }
     item = AnnotateGame(run, block, sides, item);
     if (item == kPgnMoveToken) {
       ResetPgnTags();
