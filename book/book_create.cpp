@@ -475,7 +475,7 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
   const bool parsed = CollectMoves(block, pgn, maxply, buffer, chunk_count, counts);
   std::fclose(pgn);
   delete[] buffer;
-  std::printf("S  <done>\n");
+  std::printf("S  <done>");
   std::fflush(stdout);
   if (!parsed) {
     EmitMessage(kAlwaysShow, "ERROR - empty input PGN file\n");

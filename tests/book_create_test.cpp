@@ -111,6 +111,9 @@ class BookCreate : public FenFixture {
 TEST_F(BookCreate, BuildsTheRecordsAndSummaryOfASmallCollection) {
   const std::string printed = Run("book create small.pgn 60");
   EXPECT_NE(printed.find("ERROR!  move 2: Qxh7 is illegal (line 17)\n"), std::string::npos) << printed;
+  // The progress line ends with the merge's first line.
+  EXPECT_NE(printed.find("end-of-file reached\nS  <done>merging sorted files (1) (100k/dot)\n"), std::string::npos)
+      << printed;
   EXPECT_EQ(Summary(printed).substr(0, Summary(printed).find("time used")),
             "\n\nparsed 12 moves (4 games).\n"
             "found 1 errors during parsing.\n"
