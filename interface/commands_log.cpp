@@ -9,6 +9,7 @@
 
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/command_words.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
@@ -101,7 +102,11 @@ int CommandLog(SearchBlock*) {
   } else if (word[0] >= '0' && word[0] <= '9') {
     if (log_number == 0) log_number = std::atoi(word);
   } else {
-    ShowLogTail(std::atoi(word), word_count > 2 ? command_words[2] : nullptr);
+    const int count = std::atoi(word);
+    // The target file keeps its '/': the interpreter's split would cut a
+    // path into words and write to another file.
+    ResplitCommandLine(" \t;=");
+    ShowLogTail(count, word_count > 2 ? command_words[2] : nullptr);
   }
   return kCommandDone;
 }

@@ -10,6 +10,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/command_words.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/opponent_settings.h"
@@ -166,6 +167,9 @@ int CommandName(SearchBlock* block) {
 }
 
 int CommandList(SearchBlock*) {
+  // The file names of the SP list keep their '/': the interpreter's split
+  // would cut a path into words.
+  ResplitCommandLine(" \t;=");
   int list = -1;
   for (int i = 0; i < kOpponentListCount && word_count >= 2; ++i)
     if (std::strcmp(command_words[1], opponent_list_names[i]) == 0) list = i;

@@ -12,6 +12,7 @@
 #include "evaluation/terms.h"
 #include "interface/command.h"
 #include "interface/command_handlers.h"
+#include "interface/command_words.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/personality.h"
@@ -197,6 +198,10 @@ void LoadTerms(SearchBlock* block, const char* typed) {
 }  // namespace
 
 int CommandPersonality(SearchBlock* block) {
+  // A file name keeps its '/': the interpreter's split would cut a path
+  // into words and save or load another file.
+  if (word_count >= 2 && (!std::strcmp(command_words[1], "save") || !std::strcmp(command_words[1], "load")))
+    ResplitCommandLine(" \t;=");
   if (word_count == 2 && std::strcmp(command_words[1], "list") == 0) {
     ListTerms();
     return kCommandDone;

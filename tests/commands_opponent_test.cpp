@@ -3,6 +3,7 @@
 // playing mode, the book weights, learning and clearing what it learned,
 // and the server announcement settings.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -179,6 +180,13 @@ TEST_F(OpponentCommands, SpecialPlayersBringTheirBookAndPersonality) {
                                   "/b1.bin for player beta.\nLoading personality file style.tpf\n" + kHello);
   EXPECT_EQ(starter_book, before);
   std::fclose(normal);
+
+  // Files named by a path keep their slashes.
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  WriteFile("sub/b2.bin", "other book");
+  EXPECT_EQ(Run("list SP +gamma book sub/b2 personality " + dir_.path() + "/style"), "gamma added to SP list.\n");
+  EXPECT_EQ(Run("list SP"), "SP List:\nbeta  book=" + dir_.path() + "/b1.bin  personality=style.tpf\ngamma  book=" + dir_.path() +
+                                "/sub/b2.bin  personality=" + dir_.path() + "/style.tpf\n");
 }
 
 TEST_F(OpponentCommands, ListEditsAndDisplays) {

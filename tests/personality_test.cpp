@@ -1,6 +1,7 @@
 // The personality command: listing, setting, saving and loading the terms
 // of the term table, and what loading a file may and may not touch.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,8 +50,7 @@ std::string FileText(const std::string& name) {
 
 void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
-// Runs in a directory of its own (file names with '/' split into several
-// words), with every term restored afterwards.
+// Runs in a directory of its own, with every term restored afterwards.
 class Personality : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,6 +112,15 @@ TEST_F(Personality, SaveThenChangeThenLoadRestoresEveryValue) {
   const std::string out = Run("personality load p");
   EXPECT_EQ(out.substr(0, 31), "Loading personality file p.tpf\n");
   EXPECT_EQ(AllTermValues(), before);
+}
+
+TEST_F(Personality, FilesNamedByAPath) {
+  ASSERT_EQ(mkdir("sub", 0755), 0);
+  EXPECT_EQ(Run("personality save sub/p"), "saving to file \"sub/p.tpf\"\n");
+  bad_trade_bonus += 7;
+  const int changed = bad_trade_bonus;
+  EXPECT_EQ(Run("personality load " + dir_.path() + "/sub/p"), "Loading personality file " + dir_.path() + "/sub/p.tpf\n");
+  EXPECT_EQ(bad_trade_bonus, changed - 7);
 }
 
 TEST_F(Personality, SetFormsAndTheirChecks) {

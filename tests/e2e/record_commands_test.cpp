@@ -169,7 +169,7 @@ TEST(LogCommand, OffDeletesTheCurrentPairButNotTheGame) {
 }
 
 TEST(LogCommand, NumberChosenAtStartAndTheLogsTail) {
-  const auto run = e2e::RunBatch({"echo", "noise 1000", "noise 2000", "log +2", "log +2 tail.txt", "log words", "quit"},
+  const auto run = e2e::RunBatch({"echo", "noise 1000", "noise 2000", "log +2", "log +2 tail.txt", "log +1 ./tail1.txt", "log words", "quit"},
                                  e2e::Options().Args({"log 5"}));
   ASSERT_EQ(run.status, 0);
   EXPECT_TRUE(run.HasFile("log.005"));
@@ -180,6 +180,8 @@ TEST(LogCommand, NumberChosenAtStartAndTheLogsTail) {
   // (The second "White(1): " is the prompt.)
   EXPECT_THAT(run.out, HasSubstr("noise level set to 2000.\nWhite(1): noise level set to 2000.\nWhite(1): log +2\n"));
   EXPECT_EQ(run.File("tail.txt"), "White(1): log +2\nWhite(1): log +2 tail.txt\n");
+  // A target named by a path is that file, not the path's first part.
+  EXPECT_EQ(run.File("tail1.txt"), "White(1): log +1 ./tail1.txt\n");
   EXPECT_THAT(run.out, Not(HasSubstr("usage:  log")));
 }
 
