@@ -427,7 +427,9 @@ void WriteBookBody(BookBuild& build, int chunk_count, bool main_book, int minpla
     ReportWriteFailure(build);
 }
 
-void BuildBook(SearchBlock* block, int word_count, char** words) {
+// False when the PGN file does not exist: then nothing has changed, the
+// game position included.
+bool BuildBook(SearchBlock* block, int word_count, char** words) {
   std::string name = words[0];
   if (name.find(".bin") == std::string::npos) name += ".bin";
   const int maxply = std::atoi(words[3]);
@@ -438,7 +440,7 @@ void BuildBook(SearchBlock* block, int word_count, char** words) {
   if (!pgn) {
     std::printf("file %s does not exist.\n", words[2]);
     std::fflush(stdout);
-    return;
+    return false;
   }
   NextPgnItem(nullptr, 0);
 
@@ -453,7 +455,7 @@ void BuildBook(SearchBlock* block, int word_count, char** words) {
     std::fclose(pgn);
     EmitMessage(kAlwaysShow, "ERROR!  unable to create book file %s\n", name.c_str());
     current_build = nullptr;
-    return;
+    return true;
   }
   BookSortRecord* buffer = new (std::nothrow) BookSortRecord[size_t(book_sort_chunk_size)];
   if (!buffer) {
@@ -473,13 +475,13 @@ void BuildBook(SearchBlock* block, int word_count, char** words) {
   const bool parsed = CollectMoves(block, pgn, maxply, buffer, chunk_count, counts);
   std::fclose(pgn);
   delete[] buffer;
-  std::printf("S  <done>\n");
+  std::printf("S  <done>");
   std::fflush(stdout);
   if (!parsed) {
     EmitMessage(kAlwaysShow, "ERROR - empty input PGN file\n");
     RemovePartialBook(build);
     current_build = nullptr;
-    return;
+    return true;
   }
 
   std::printf("merging sorted files (%d) (100k/dot)\n", chunk_count);
@@ -489,7 +491,7 @@ void BuildBook(SearchBlock* block, int word_count, char** words) {
     EmitMessage(kAlwaysShow, "ERROR!  book file %s not written, the old one is kept.\n", name.c_str());
     RemovePartialBook(build);
     current_build = nullptr;
-    return;
+    return true;
   }
   // The new book replaces the one in use, open for reading and writing.
   DropBookFile(opening_book);
@@ -511,6 +513,7 @@ void BuildBook(SearchBlock* block, int word_count, char** words) {
   EmitMessage(kAlwaysShow, "deepest book line was %d plies.\n", counts.deepest);
   EmitMessage(kAlwaysShow, "longest cluster of moves was %d.\n", counts.longest_cluster);
   EmitMessage(kAlwaysShow, "time used:  %s elapsed.\n", FormatTimeFixed(u32(WallClockCentiseconds() - started)));
+  return true;
 }
 
 int Number(const char* text) { return std::atoi(text); }
@@ -526,9 +529,10 @@ void CreateBook(SearchBlock* block, int word_count, char** words) {
       EmitMessage(kAlwaysShow, "maxply [minplay] [win/lose %%]\n");
       return;
     }
-    BuildBook(block, word_count, words);
-    setup_fen[0] = 0;
-    SetupStartPosition(block);
+    if (BuildBook(block, word_count, words)) {
+      setup_fen[0] = 0;
+      SetupStartPosition(block);
+    }
     return;
   }
   if (word_count < 2) {

@@ -220,25 +220,30 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
     return true;
   }
   ponder_move = 0;
-  search_active = 1;
-  std::snprintf(announce_text, kAnnounceTextSize, "n/a");
-  previous_variation.found_at_depth = 0;
-  previous_variation.pathl = 0;
-  position_snapshot = root->position;
-  // A reply that stopped a ponder search left its mark here; only a line
-  // that stops this search may count below.
-  pending_input_state = kNoPendingInput;
-  root->ply_status[1] = root->ply_status[0];
-  turn.score = IterativeDeepening(side_to_move, 1, 0);
-  if (pending_input_state == kLineWaitsInInputLine) {
+  for (;;) {
+    search_active = 1;
+    std::snprintf(announce_text, kAnnounceTextSize, "n/a");
+    previous_variation.found_at_depth = 0;
+    previous_variation.pathl = 0;
+    position_snapshot = root->position;
+    // A reply that stopped a ponder search left its mark here; only a line
+    // that stops this search may count below.
+    pending_input_state = kNoPendingInput;
+    root->ply_status[1] = root->ply_status[0];
+    turn.score = IterativeDeepening(side_to_move, 1, 0);
+    if (pending_input_state != kLineWaitsInInputLine) return true;
     // A command that needs the search stopped came during it: the search's
-    // move is dropped and the command runs now, on an idle engine.
+    // move is dropped and the command runs now, on an idle engine. Unless
+    // it took the move from the program ("force", a new game, the game's
+    // end), the program is still to move and searches again.
+    // "new" marks the new game before it stops the search; starting that
+    // game clears the mark, so it is read first.
     search_active = 0;
     pending_input_state = kNoPendingInput;
+    const bool new_game = new_game_pending;
     ExecuteCommand(root);
-    return false;
+    if (new_game || force_mode || game_over || side_to_move != program_colour) return false;
   }
-  return true;
 }
 
 void RecordBookProgress() {

@@ -9,5 +9,9 @@ enum PgnTag : int {
 // Event, Site, Date, Round, White, WhiteElo, Black, BlackElo, Result.
 extern char pgn_tag_text[kPgnTagCount][kPgnTagSize];
 
+// Puts every tag back to the value it has at start ("?", "unknown", the
+// program's own name for Black, "*").
+void ResetPgnTags();
+
 // Sets the Result tag ("1-0", "0-1", "1/2-1/2", "*").
 void SetResultTag(const char* result);

@@ -100,8 +100,6 @@ class Annotation : public ::testing::Test {
     draw_swindle_option = 1;
     ponder_allowed = 1;
     annotating = 0;
-    // The tags keep the last game read until a game overwrites them.
-    for (int tag = 0; tag < kPgnTagCount; tag++) pgn_tag_text[tag][0] = 0;
     dir_ = std::filesystem::temp_directory_path() / ("tamrik_annotate_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
@@ -167,6 +165,25 @@ TEST_F(Annotation, WhiteMovesWorseThanTheMarginGetTheirLines) {
   // The variation of the game suggests 2.e4, searched on its own.
   EXPECT_THAT(out, ::testing::ContainsRegex("\n                \\(\\{suggested 3:[-+][0-9.]+\\} e4 [^\n]*\\$1[0-9]\\)\n"));
   EXPECT_THAT(out, HasSubstr("\n  2.     ...    Qh4#\n"));
+}
+
+TEST_F(Annotation, AGameShowsOnlyItsOwnTags) {
+  // The second game names neither site, date, round nor ratings: its
+  // header shows the defaults, not the first game's values.
+  const std::string pgn = (dir_ / "tags.pgn").string();
+  std::ofstream(pgn) << "[Event \"A\"]\n[Site \"Riga\"]\n[Date \"2024.01.02\"]\n[Round \"7\"]\n[White \"Alpha\"]\n"
+                        "[WhiteElo \"2100\"]\n[Black \"Beta\"]\n[BlackElo \"2000\"]\n[Result \"1-0\"]\n\n"
+                        "1. e4 e5 1-0\n\n"
+                        "[Event \"B\"]\n[White \"Gamma\"]\n[Black \"Delta\"]\n[Result \"0-1\"]\n\n"
+                        "1. d4 d5 0-1\n";
+  Run("annotate " + pgn + " w 99 0.5 30");
+  const std::string out = ReadFile(pgn + ".can");
+  EXPECT_THAT(out, HasSubstr("[Event \"A\"]\n[Site \"Riga\"]\n[Date \"2024.01.02\"]\n[Round \"7\"]\n"
+                             "[White \"Alpha\"]\n[WhiteElo \"2100\"]\n[Black \"Beta\"]\n[BlackElo \"2000\"]\n"));
+  EXPECT_THAT(out, HasSubstr("\n       1-0 \n[Event \"B\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
+                             "[White \"Gamma\"]\n[WhiteElo \"\"]\n[Black \"Delta\"]\n[BlackElo \"\"]\n"
+                             "[Result \"0-1\"]\n"));
+  EXPECT_THAT(out, EndsWith("  1.      d4      d5\n\n       0-1 \n"));
 }
 
 TEST_F(Annotation, NegativeMarginAnnotatesEveryMoveInTheRange) {
@@ -280,7 +297,7 @@ TEST_F(Annotation, TheGamesTextsCannotInjectMarkupOrCommands) {
   const std::string tex = ReadFile(pgn + ".tex");
   EXPECT_THAT(tex, HasSubstr("\\textbf{\\sc Alpha \\& <b>Omega</b>  -- O'Neil }\\\\\n"));
   EXPECT_THAT(tex, HasSubstr("{\\em 50\\% \\$ \\#1 \\_x\\_ \\{y\\} \\textasciitilde{} \\textasciicircum{} "
-                             "\\textbackslash{} here, }\\\\\n"));
+                             "\\textbackslash{} here, ????.??.??}\\\\\n"));
 }
 
 TEST(AnnotationEscapes, EachSpecialCharacter) {
@@ -352,10 +369,12 @@ TEST_F(Annotation, EveryEndRestoresTheSettings) {
        "unable to open " + (dir_ / "absent.pgn").string() + " for input\n", ""},
       {"annotateh " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".html"},
       {"annotate " + pgn + " Nobody 1 0.5 30", "Player name doesn't match any PGN name tag, retry\n", pgn + ".can"},
+      {"annotatet " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".tex"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(pgn + ".html");
     std::filesystem::remove(pgn + ".can");
+    std::filesystem::remove(pgn + ".tex");
     depth_limit = kDepth;
     draw_swindle_option = 1;
     fixed_move_time = 777;
@@ -374,6 +393,12 @@ TEST_F(Annotation, EveryEndRestoresTheSettings) {
     // The file was closed whole: the header of the first game is in it,
     // and an HTML document is complete.
     const std::string written = ReadFile(c.output);
+    if (c.output.ends_with(".tex")) {
+      // The main line the header began is closed before the document.
+      EXPECT_EQ(Count(written, "\\begin{mainline}"), 1u);
+      EXPECT_THAT(written, EndsWith("\\begin{mainline}{1-0}{Tamrik v23.1 ZW}\n\\end{mainline}\n\n\n\\end{document}\n"));
+      continue;
+    }
     EXPECT_THAT(written, HasSubstr("[Annotator \"Tamrik v23.1 ZW\"]")) << c.line;
     if (c.output.ends_with(".html")) {
       EXPECT_THAT(written, EndsWith("</BODY>\n</HTML>\n"));

@@ -111,6 +111,9 @@ class BookCreate : public FenFixture {
 TEST_F(BookCreate, BuildsTheRecordsAndSummaryOfASmallCollection) {
   const std::string printed = Run("book create small.pgn 60");
   EXPECT_NE(printed.find("ERROR!  move 2: Qxh7 is illegal (line 17)\n"), std::string::npos) << printed;
+  // The progress line ends with the merge's first line.
+  EXPECT_NE(printed.find("end-of-file reached\nS  <done>merging sorted files (1) (100k/dot)\n"), std::string::npos)
+      << printed;
   EXPECT_EQ(Summary(printed).substr(0, Summary(printed).find("time used")),
             "\n\nparsed 12 moves (4 games).\n"
             "found 1 errors during parsing.\n"
@@ -232,19 +235,24 @@ TEST_F(BookCreate, AFailedBuildLeavesTheOldBookInUse) {
     const char* name;
     const char* pgn;
     const char* message;
+    bool keeps_position;  // a missing file changes nothing, not even the game
   };
   const std::vector<Case> cases = {
-      {"empty.pgn", "", "ERROR - empty input PGN file\n"},
-      {"tags.pgn", "{only a comment}\n[Event \"x\"]\n[Site \"y\"]\n", "ERROR - empty input PGN file\n"},
-      {"missing.pgn", nullptr, "does not exist.\n"},
+      {"empty.pgn", "", "ERROR - empty input PGN file\n", false},
+      {"tags.pgn", "{only a comment}\n[Event \"x\"]\n[Site \"y\"]\n", "ERROR - empty input PGN file\n", false},
+      {"missing.pgn", nullptr, "does not exist.\n", true},
   };
+  const std::string game = "8/8/8/4k3/8/8/4K3/7R w - -";
   for (const Case& c : cases) {
     if (c.pgn) WriteText(dir.File(c.name), c.pgn);
+    Load(game);
+    const std::string position = CurrentFen();
     const std::string printed = Run(std::string("book create ") + c.name + " 60");
     EXPECT_NE(printed.find(c.message), std::string::npos) << c.name << ": " << printed;
     EXPECT_EQ(printed.find("parsed "), std::string::npos) << c.name;
     EXPECT_EQ(ReadBytes(dir.File("book.bin")), before) << c.name;
     EXPECT_EQ(opening_book, in_use) << c.name;
+    EXPECT_EQ(CurrentFen() == position, c.keeps_position) << c.name << ": " << CurrentFen();
   }
   // A book that cannot be created is reported, and the old one stays.
   // (Called directly: a first word with '/' is split by the interpreter.)

@@ -291,8 +291,10 @@ bool SearchSuggestion(AnnotationRun& run, SearchBlock* block, int side, MoveWord
 }
 
 // Annotates the moves of one game whose tags were read; item is the
-// current item of the reader, a move token, and becomes the first item
-// after the game.
+// current item of the reader, a move token. Returns kPgnMoveToken when the
+// game ended at a token of its own (the result, a word that is no move,
+// the end of the range) and nothing after it was read yet; otherwise the
+// item that followed the game.
 int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
   int side = side_to_move;
   // A game that starts with black's move starts its line with the number.
@@ -301,11 +303,8 @@ int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
   for (;;) {
     std::fflush(run.out);
     const i32 token = ReadMoveToken(block, input_line, 0, side);
-    if (token <= 0) {
-      // The result (or a word that is no move) ends the game.
-      item = NextPgnItem(run.pgn, kPgnMainLine);
-      break;
-    }
+    // The result (or a word that is no move) ends the game.
+    if (token <= 0) break;
     const MoveWord move = MoveWord(token);
     char san[kMoveTextSize];
     std::snprintf(san, sizeof san, "%s", MoveToSAN(block, move, 0, side));
@@ -342,8 +341,6 @@ int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
     if (side == kWhite) game_move_number++;
     if (item != kPgnMoveToken || run.end < -1) break;
   }
-  // The moves left of a game cut short belong to no game.
-  while (item == kPgnMoveToken) item = NextPgnItem(run.pgn, kPgnMainLine);
   PrintGameEnd(run, block, side);
   return item;
 }
@@ -413,6 +410,9 @@ void RunAnnotation() {
   draw_swindle_option = 0;
   ponder_allowed = 0;
   SearchBlock* block = search_blocks[0];
+  // Each game starts from the default tags: a tag the game lacks must not
+  // show the value of a game before it.
+  ResetPgnTags();
   NextPgnItem(nullptr, kPgnMainLine);
   int item = NextPgnItem(run.pgn, kPgnMainLine);
   while (item != kPgnEndOfFile) {
@@ -429,8 +429,18 @@ void RunAnnotation() {
     if (item == kPgnEndOfFile) break;
     PrintGameHeader(run);
     const int sides = SidesToAnnotate(run);
-    if (!sides) break;
+    if (!sides) {
+      // The header opened the game's main line: the document stays whole.
+      if (run.kind == kLatexOutput) std::fprintf(run.out, "\\end{mainline}\n");
+      break;
+    }
     item = AnnotateGame(run, block, sides, item);
+    if (item == kPgnMoveToken) {
+      ResetPgnTags();
+      // The moves left of a game cut short belong to no game.
+      do item = NextPgnItem(run.pgn, kPgnMainLine);
+      while (item == kPgnMoveToken);
+    }
   }
   Finish(run);
 }

@@ -74,6 +74,38 @@ TEST(ThreadsSession, StatusAndMoveNowDuringAThreadedSearch) {
   EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
 }
 
+// A thread count typed while the program thinks about its own move stops
+// that search, but the move is still the program's to make: it searches
+// again with the new count and moves, instead of waiting for the opponent.
+TEST(ThreadsSession, ThreadCountChangeDuringTheOwnSearchStillEndsInAMove) {
+  for (const char* command : {"mt 2", "smpmt=3"}) {
+    SCOPED_TRACE(command);
+    ThreadedProtocolSearch run;
+    ASSERT_TRUE(run.Searching());
+    run.s.Send(command);
+    run.s.Send("?");
+    EXPECT_TRUE(run.s.WaitForRegex("(^|\n)move [a-hNBRQKO]", 30s));
+    run.s.Send("quit");
+    EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
+  }
+}
+
+// "new" during the same search takes the move away: the new game waits for
+// white's move and the program answers it as black.
+TEST(ThreadsSession, NewGameDuringTheOwnSearchWaitsForTheOpponent) {
+  ThreadedProtocolSearch run;
+  ASSERT_TRUE(run.Searching());
+  run.s.Send("new");
+  run.s.Send("st 1");
+  run.s.Send("e2e4");
+  const e2e::Match reply = run.s.WaitForRegex("(^|\n)move [^\n]+\n", 30s);
+  ASSERT_TRUE(reply);
+  EXPECT_THAT(reply.seen, Not(HasSubstr("illegal")));
+  EXPECT_THAT(reply.seen, Not(HasSubstr("Illegal")));
+  run.s.Send("quit");
+  EXPECT_EQ(run.s.WaitExit(60s), 0) << run.s.Errors();
+}
+
 // Pondering keeps the workers between searches; a predicted reply turns
 // the threaded ponder search into the real one, another reply stops it.
 TEST(ThreadsSession, PonderHitAndMissWithFourThreads) {

@@ -2,11 +2,11 @@
 // headless under a virtual X server, plays the program against itself,
 // both sides with a book built from pgn-extract's opening collection.
 // Every game must begin with book moves from both programs. Which line
-// the random choice takes is printed, not checked: the collection's main
-// lines carry most of its games and their squared weights win most
-// choices, and a won game's learning marks the winner's later book moves
-// "!", so a repeated opening is no fault. Skipped where XBoard, xvfb-run or the collection
-// is not installed.
+// they take is printed, not checked: XBoard tells both programs
+// "computer" before every game, which narrows the book choice to the one
+// best-weighted move of each position, so the games repeat one opening
+// until learning changes the weights. Skipped where XBoard, xvfb-run or
+// the collection is not installed.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
