@@ -68,6 +68,10 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
     if (!wtm) text += " ...";
   }
   int move_number = game_move_number;
+  // Plies 1 and 2 are work space: what the moves played there overwrite
+  // is put back at the end.
+  const PlyStatus kept_status = block->ply_status[2];
+  const u64 kept_key = block->ply_hash_key[1], kept_pawn_key = block->ply_pawn_hash_key[1];
   // A long line can fill the repetition lists, which then drop their
   // oldest keys: keep the game's lists to put them back.
   static u64 kept_keys[2][kRepetitionSlots];
@@ -110,10 +114,7 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
       }
       TakeBackMove(block, 1, *m, side);
     }
-    if (!best) {
-      if (p == 1) return;
-      break;
-    }
+    if (!best) break;
     if (p > 1 && (verbosity_mask & kShowMoveNumbers) && side == kWhite) {
       std::snprintf(buffer, sizeof buffer, " %d.", move_number);
       text += buffer;
@@ -140,9 +141,14 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
     TakeBackMove(block, 1, played[i].move, played[i].side);
   }
   block->ply_status[1] = block->ply_status[0];
+  block->ply_status[2] = kept_status;
+  block->ply_hash_key[1] = kept_key;
+  block->ply_pawn_hash_key[1] = kept_pawn_key;
   std::memcpy(block->repetition_keys, kept_keys, sizeof kept_keys);
   block->repetition_fill[0] = kept_fill[0];
   block->repetition_fill[1] = kept_fill[1];
+  // No move of the first position has a value: nothing to show.
+  if (count == 0) return;
   for (const std::string& line : WrapTablebaseLine(text, output_wrap_width)) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

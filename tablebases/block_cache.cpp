@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -287,8 +288,10 @@ int ReadCachedTableByte(int table, int side, int block, int offset) {
     UnlockSpin(lru_lock);
     LockSpin(d.side_lock[side]);
     if (part < kMaxTableParts && d.part_path[side][part]) {
-      std::free(d.part_path[side][part]);
-      d.part_path[side][part] = nullptr;
+      // The probe asks whether a side has a path without the side's lock.
+      char* path = d.part_path[side][part];
+      std::atomic_ref<char*>(d.part_path[side][part]).store(nullptr, std::memory_order_relaxed);
+      std::free(path);
     }
     UnlockSpin(d.side_lock[side]);
     return kTbReadFailed;

@@ -29,8 +29,10 @@ u32 ReadBigEndian32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u3
 const u8 tb_compressed_banner[64] = "Compressed by Tamrik table packer                         \r\n";
 static_assert(sizeof "Compressed by Tamrik table packer                         \r\n" == 61);
 
-void StartBitReader(TbBitReader& reader, const u8* bytes) {
-  reader.window = ReadBigEndian32(bytes);
+void StartBitReader(TbBitReader& reader, const u8* bytes, const u8* end) {
+  reader.end = end;
+  reader.window = 0;
+  for (int i = 0; i < 4; ++i) reader.window = reader.window << 8 | (bytes + i < end ? bytes[i] : 0);
   reader.next = bytes + 4;
   reader.counter = 16;
   reader.bits_taken = 0;
@@ -43,7 +45,10 @@ u32 TakeBits(TbBitReader& reader, int k) {
   reader.counter -= k;
   reader.bits_taken += u64(k);
   if (reader.counter <= 0) {
-    reader.window |= (u32(reader.next[0]) << 8 | reader.next[1]) << -reader.counter;
+    const u8* p = reader.next;
+    const u32 pair = p + 2 <= reader.end ? u32(p[0]) << 8 | p[1]
+                                          : u32(p < reader.end ? p[0] : 0) << 8;
+    reader.window |= pair << -reader.counter;
     reader.next += 2;
     reader.counter += 16;
   }
@@ -226,7 +231,7 @@ CompressedPartInfo* ReadCompressedHeader(FILE* file, const char* path) {
   info->memory_bytes = i32(sizeof(CompressedPartInfo) + 8 * size_t(n) + 4);
 
   TbBitReader reader;
-  StartBitReader(reader, header + directory_start);
+  StartBitReader(reader, header + directory_start, header + header_size);
   u64 offset = header_size;
   for (int i = 0; i < n; ++i) {
     const u32 size = TakeBits(reader, value_bits);
@@ -242,7 +247,7 @@ CompressedPartInfo* ReadCompressedHeader(FILE* file, const char* path) {
   for (int i = 0; i < kTbMatchDistances; ++i) info->match_distance[i] = -i32(TakeBits(reader, value_bits));
 
   const u64 lengths_start = directory_start + directory_bytes;
-  StartBitReader(reader, header + lengths_start);
+  StartBitReader(reader, header + lengths_start, header + header_size);
   u8 lengths[kTbBlockSymbols];
   if (ReadCodeLengths(reader, lengths, kTbBlockSymbols) != 0 ||
       reader.bits_taken > (header_size - 4 - lengths_start) * 8 ||
@@ -279,7 +284,7 @@ int DecodeCompressedBlock(const CompressedPartInfo* info, int block, DecodeWorks
   } else {
     std::memset(workspace->input + compressed_size, 0, kTbReaderSpareBytes);
     TbBitReader reader;
-    StartBitReader(reader, workspace->input);
+    StartBitReader(reader, workspace->input, workspace->input + compressed_size);
     const u64 bits_available = u64(compressed_size) * 8;
     int out = 0;
     while (out < length) {

@@ -21,15 +21,17 @@ extern const u8 tb_compressed_banner[64];
 
 // Bits are taken most significant first from a window that two bytes at a
 // time refill. bits_taken counts what was handed out, so that a caller can
-// tell a stream that ran past its data.
+// tell a stream that ran past its data. Bytes from end on read as zero: a
+// corrupt stream runs on without reading past its buffer.
 struct TbBitReader {
   const u8* next;
+  const u8* end;
   u32 window;
   int counter;
   u64 bits_taken;
 };
 
-void StartBitReader(TbBitReader& reader, const u8* bytes);
+void StartBitReader(TbBitReader& reader, const u8* bytes, const u8* end);
 // k from 0 to 16.
 u32 TakeBits(TbBitReader& reader, int k);
 

@@ -1,5 +1,6 @@
 #include "tablebases/descriptors.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,11 +202,12 @@ int TablePartCount(int table, int side) {
 }
 
 int TableSideAvailable(int table, int side) {
-  const TableDescriptor& d = table_descriptors[table];
+  TableDescriptor& d = table_descriptors[table];
   int s = (d.table_flags & kTableSymmetric) ? 0 : side;
   int parts = TablePartCount(table, s);
   for (int p = 0; p < parts && p < kMaxTableParts; ++p)
-    if (d.part_path[s][p]) return 1;
+    // Atomic: a failed block read on another thread may clear the path.
+    if (std::atomic_ref<char*>(d.part_path[s][p]).load(std::memory_order_relaxed)) return 1;
   return 0;
 }
 

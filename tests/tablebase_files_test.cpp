@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -360,6 +361,36 @@ TEST(ThreadsTablebaseCache, ConcurrentReadsGetTheStoredBytes) {
     SetUpTablebases(nullptr);
     SetBlockCacheMemory(nullptr, 0);
   }
+}
+
+// A read that finds a part broken unregisters it while other threads
+// are probing: a probing thread that takes no lock sees the part go.
+TEST(ThreadsTablebaseCache, BrokenPartVanishesForProbingThreads) {
+  const int kpk = Table("kpk");
+  const std::string dir = NewTempDirectory("race");
+  std::vector<u8> bytes = PackTableBytes(SolveTable("kpk").side_bytes[0]);
+  const u32 header = u32(bytes[64]) << 24 | u32(bytes[65]) << 16 | u32(bytes[66]) << 8 | bytes[67];
+  bytes.resize(header + 40);
+  ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbw.emd", bytes));
+  SetUpTablebases(dir.c_str());
+  std::vector<u8> cache(4 * 8260);
+  SetBlockCacheMemory(cache.data(), cache.size());
+  ASSERT_TRUE(TableSideAvailable(kpk, 0));
+
+  std::atomic<int> probing{0};
+  std::vector<std::thread> probes;
+  for (int t = 0; t < 3; ++t) {
+    probes.emplace_back([&] {
+      probing.fetch_add(1);
+      while (TableSideAvailable(kpk, 0)) CpuPause();
+    });
+  }
+  while (probing.load() < 3) CpuPause();
+  EXPECT_EQ(ReadTableScore(kpk, 0, 8 * 8192), kTbNoValue);
+  for (std::thread& probe : probes) probe.join();
+  EXPECT_FALSE(TableSideAvailable(kpk, 0));
+  SetUpTablebases(nullptr);
+  SetBlockCacheMemory(nullptr, 0);
 }
 
 }  // namespace

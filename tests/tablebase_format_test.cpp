@@ -84,7 +84,7 @@ TEST(TablebaseHuffman, LongCodesDecodeThroughNodes) {
   }
   bits.Put(0, 32);
   TbBitReader reader;
-  StartBitReader(reader, bits.bytes.data());
+  StartBitReader(reader, bits.bytes.data(), bits.bytes.data() + bits.bytes.size());
   for (int s : order) EXPECT_EQ(DecodeHuffmanSymbol(reader, table.data(), 4), s);
   EXPECT_EQ(reader.bits_taken, u64(19 + 1 + 19 + 6 + 2 + 13));
 }
@@ -94,7 +94,7 @@ TEST(TablebaseHuffman, CodeLengthForms) {
   {  // A first bit 1: every length is 0, and symbol 0 then costs no bits.
     const u8 bytes[8] = {0x80};
     TbBitReader reader;
-    StartBitReader(reader, bytes);
+    StartBitReader(reader, bytes, bytes + sizeof bytes);
     ASSERT_EQ(ReadCodeLengths(reader, lengths, 1024), 0);
     for (u8 l : lengths) ASSERT_EQ(l, 0);
     std::vector<i16> table(8192 + 2048);
@@ -112,7 +112,7 @@ TEST(TablebaseHuffman, CodeLengthForms) {
     bits.Put(1, 2);
     bits.Put(0, 32);
     TbBitReader reader;
-    StartBitReader(reader, bits.bytes.data());
+    StartBitReader(reader, bits.bytes.data(), bits.bytes.data() + bits.bytes.size());
     ASSERT_EQ(ReadCodeLengths(reader, lengths, 5), 0);
     EXPECT_EQ(std::vector<u8>(lengths, lengths + 5), (std::vector<u8>{1, 0, 0, 0, 1}));
   }
@@ -125,7 +125,7 @@ TEST(TablebaseHuffman, CodeLengthForms) {
     bits.Put(5, 4);
     bits.Put(0, 32);
     TbBitReader reader;
-    StartBitReader(reader, bits.bytes.data());
+    StartBitReader(reader, bits.bytes.data(), bits.bytes.data() + bits.bytes.size());
     EXPECT_EQ(ReadCodeLengths(reader, lengths, 4), kTbErrShortRunPastEnd);
   }
   {  // Long form whose run passes 1024: meta code A has only the run symbol
@@ -142,7 +142,7 @@ TEST(TablebaseHuffman, CodeLengthForms) {
     bits.Put(0, 32);
     bits.Put(0, 32);
     TbBitReader reader;
-    StartBitReader(reader, bits.bytes.data());
+    StartBitReader(reader, bits.bytes.data(), bits.bytes.data() + bits.bytes.size());
     EXPECT_EQ(ReadCodeLengths(reader, lengths, 1024), kTbErrLongRunPastEnd);
   }
 }
@@ -360,33 +360,45 @@ TEST(TablebaseHeaderDeathTest, FaultsEndTheProcess) {
   }
 }
 
-// Block sizes that add up past what a signed 32-bit offset holds: 270000
-// blocks of 8192 bytes, in a header that is otherwise sound.
-TEST(TablebaseHeaderDeathTest, SizesPastTwoGigabytesAreBroken) {
+// Headers that are sound up to their code lengths and whose CRC matches:
+// block sizes that add up past what a signed 32-bit offset holds (270000
+// blocks of 8192 bytes), and a code-length stream that would run on past
+// the end of the header (the short form with 31-bit lengths).
+TEST(TablebaseHeaderDeathTest, SizesAndCodeLengthsPastTheirLimitsAreBroken) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const u32 blocks = 270000;
-  std::vector<u8> header(tb_compressed_banner, tb_compressed_banner + 64);
-  const size_t directory = ((size_t(blocks) + 25) * 13 + 7) / 8;
-  const u32 size = u32(80 + 8 * size_t(blocks) + directory + 1 + 4);
-  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(size >> shift));
-  for (u8 byte : {0, 0, 13, 24}) header.push_back(byte);
-  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(blocks >> shift));
-  for (u8 byte : {0x00, 0x40, 0x01, 0xF5}) header.push_back(byte);
-  header.resize(header.size() + 8 * size_t(blocks) + directory, 0);   // sizes 0: 8192 each
-  header.push_back(0x80);                                              // all code lengths 0
-  const u32 crc = UpdateCrc32(header.data(), header.size(), 0);
-  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(crc >> shift));
-  ASSERT_EQ(header.size(), size);
-  const std::string path = TempPath("huge");
-  ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, header));
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        FILE* file = std::fopen(path.c_str(), "rb");
-        ReadCompressedHeader(file, path.c_str());
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1), "Unable to read .*/huge - file broken");
+  struct Case {
+    const char* name;
+    u32 blocks;
+    std::vector<u8> code_lengths;
+  } cases[] = {
+      {"huge", 270000, {0x80}},             // all code lengths 0
+      {"long_lengths", 1, {0x3E, 0x00}},   // long form, meta lengths of 31 bits
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> header(tb_compressed_banner, tb_compressed_banner + 64);
+    const size_t directory = ((size_t(c.blocks) + 25) * 13 + 7) / 8;
+    const u32 size = u32(80 + 8 * size_t(c.blocks) + directory + c.code_lengths.size() + 4);
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(size >> shift));
+    for (u8 byte : {0, 0, 13, 24}) header.push_back(byte);
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(c.blocks >> shift));
+    for (u8 byte : {0x00, 0x40, 0x01, 0xF5}) header.push_back(byte);
+    header.resize(header.size() + 8 * size_t(c.blocks) + directory, 0);   // sizes 0: 8192 each
+    header.insert(header.end(), c.code_lengths.begin(), c.code_lengths.end());
+    const u32 crc = UpdateCrc32(header.data(), header.size(), 0);
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(crc >> shift));
+    ASSERT_EQ(header.size(), size);
+    const std::string path = TempPath(c.name);
+    ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, header));
+    EXPECT_EXIT(
+        {
+          dup2(STDERR_FILENO, STDOUT_FILENO);
+          FILE* file = std::fopen(path.c_str(), "rb");
+          ReadCompressedHeader(file, path.c_str());
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), std::string("Unable to read .*/") + c.name + " - file broken")
+        << c.name;
+  }
 }
 
 }  // namespace

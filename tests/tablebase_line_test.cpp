@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "interface/command.h"
@@ -55,13 +56,29 @@ class TablebaseLine : public testing::Test {
   std::string Show(const std::string& fen) {
     const int side = testing_board::SetUpFen(block_.get(), fen);
     block_->position = testing_board::Recompute(block_.get(), 0);
+    // Work plies as an earlier search may have left them.
+    block_->ply_status[1] = block_->ply_status[0];
+    block_->ply_status[2] = PlyStatus{0, {1, 2}, 42};
+    block_->ply_hash_key[1] = 0x1234;
+    block_->ply_hash_key[2] = 0x5678;
     before_ = block_->position;
+    std::memcpy(status_before_, block_->ply_status, sizeof status_before_);
+    std::memcpy(keys_before_, block_->ply_hash_key, sizeof keys_before_);
     testing::internal::CaptureStdout();
     ShowTablebaseLine(block_.get(), side);
     return testing::internal::GetCapturedStdout();
   }
+  // The position, the hash keys and the status of plies 0 to 2 are as
+  // they were before the line was played out.
+  bool Restored() const {
+    return testing_board::SamePosition(block_->position, before_) &&
+           std::memcmp(status_before_, block_->ply_status, sizeof status_before_) == 0 &&
+           std::memcmp(keys_before_, block_->ply_hash_key, sizeof keys_before_) == 0;
+  }
   testing_board::BlockPtr block_ = testing_board::NewBlock();
   BoardState before_{};
+  PlyStatus status_before_[3];
+  u64 keys_before_[3];
   std::vector<u8> cache_;
 };
 
@@ -71,7 +88,7 @@ TEST_F(TablebaseLine, PlaysTheLineOutToMateAndRestoresThePosition) {
   EXPECT_EQ(out.rfind("1. Q", 0), 0u) << out;
   EXPECT_EQ(out.back(), '\n');
   EXPECT_EQ(out.find('#'), out.size() - 2) << out;   // the line stops with the mate
-  EXPECT_TRUE(testing_board::SamePosition(block_->position, before_));
+  EXPECT_TRUE(Restored());
   EXPECT_TRUE(testing_board::SamePosition(testing_board::Recompute(block_.get(), 0), before_));
   // Black to move starts with "1. ...", and without the move-number bit
   // there are no numbers.
@@ -100,6 +117,7 @@ TEST_F(TablebaseLine, PrintsNothingWhenItCannot) {
   EXPECT_EQ(Show("4k3/8/8/8/8/8/8/3QK2R w K - 0 1"), "");
   EXPECT_EQ(Show("r3k3/8/8/8/8/8/8/3QK3 w q - 0 1"), "");
   EXPECT_EQ(Show("4k3/8/8/8/8/8/8/2BQK3 w - - 0 1"), "");
+  EXPECT_TRUE(Restored());
   tb_enabled = 0;
   EXPECT_EQ(Show("4k3/8/8/8/8/8/8/3QK3 w - - 0 1"), "");
 }
