@@ -143,7 +143,11 @@ int ReadCodeLengths(TbBitReader& reader, u8* lengths, int symbol_count) {
   if (symbol_count <= 128) {
     const int width = int(TakeBits(reader, 5));
     for (int s = 0; s < symbol_count;) {
-      const int length = int(TakeBits(reader, width));
+      // The width field can name up to 31 bits; the reader hands out 16 at a time.
+      u32 bits = 0;
+      if (width > 16) bits = TakeBits(reader, width - 16) << 16;
+      bits |= TakeBits(reader, width > 16 ? 16 : width);
+      const int length = int(bits);
       lengths[s++] = u8(length);
       if (length != 0) continue;
       const int run = int(TakeBits(reader, 4));
