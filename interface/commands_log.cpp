@@ -2,7 +2,6 @@
 // number of the file pair before logging starts, and showing the end of
 // the current log.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,8 +12,11 @@
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 
 namespace {
+
+constexpr long long kHighestLogNumber = 999999;
 
 // One line of a text file without its line feed; false at the end.
 bool ReadTextLine(FILE* file, std::string& line) {
@@ -60,7 +62,7 @@ void StopLogging() {
   std::remove(game_file_name);
 }
 
-void ShowLogTail(int count, const char* target) {
+void ShowLogTail(long long count, const char* target) {
   FILE* log = std::fopen(log_file_name, "r");
   if (!log) return;
   std::vector<std::string> lines;
@@ -100,9 +102,13 @@ int CommandLog(SearchBlock*) {
   } else if (!std::strcmp(word, "off")) {
     StopLogging();
   } else if (word[0] >= '0' && word[0] <= '9') {
-    if (log_number == 0) log_number = std::atoi(word);
+    // Each new game takes the next number: the highest one leaves room to
+    // count on, and every number still fits the names.
+    long long number = 0;
+    if (log_number == 0 && ReadNumberInRange(word, 0, kHighestLogNumber, "log number", &number))
+      log_number = int(number);
   } else {
-    const int count = std::atoi(word);
+    const long long count = ReadNumber(word);
     // The target file keeps its '/': the interpreter's split would cut a
     // path into words and write to another file.
     ResplitCommandLine(" \t;=");

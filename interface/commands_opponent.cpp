@@ -3,7 +3,6 @@
 // playing mode.
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "book/book_file.h"
@@ -13,6 +12,7 @@
 #include "interface/command_words.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "interface/opponent_settings.h"
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw_settings.h"
@@ -26,6 +26,10 @@ int Usage(const char* text) {
   std::fflush(stdout);
   return kCommandDone;
 }
+
+// Ratings beyond any real one are typing errors; this bound also keeps the
+// difference of two ratings far from the int limits.
+constexpr long long kHighestRating = 9999;
 
 // The first slot of the list that holds the name, or -1.
 int FindInList(int list, const char* name) {
@@ -236,8 +240,12 @@ int CommandComputer(SearchBlock*) {
 
 int CommandRating(SearchBlock*) {
   if (word_count < 3) return Usage("rating <Tamrik> <opponent>");
-  engine_elo = std::atoi(command_words[1]);
-  opponent_elo = std::atoi(command_words[2]);
+  long long engine = 0, opponent = 0;
+  if (!ReadNumberInRange(command_words[1], 0, kHighestRating, "rating", &engine) ||
+      !ReadNumberInRange(command_words[2], 0, kHighestRating, "rating", &opponent))
+    return kCommandDone;
+  engine_elo = int(engine);
+  opponent_elo = int(opponent);
   if (engine_elo == 0 && opponent_elo == 0) {
     engine_elo = 2500;
     opponent_elo = 2300;

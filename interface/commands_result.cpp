@@ -2,7 +2,6 @@
 // resignation and draw offer, and the program's own resignation and draw
 // settings.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "book/learning.h"
@@ -11,6 +10,7 @@
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw_settings.h"
 
@@ -20,6 +20,12 @@ namespace {
 constexpr int kWonResult = 300;
 constexpr int kLostResult = -300;
 constexpr int kDrawnResult = 1;
+
+// A resign threshold in pawns: from 325 pawns on only a mate score is low
+// enough, so larger thresholds add nothing; the bound keeps 100 times the
+// threshold within an int. The moves are counted searches, never many.
+constexpr long long kHighestResignThreshold = 1000;
+constexpr long long kMostResignMoves = 1000;
 
 }  // namespace
 
@@ -56,8 +62,13 @@ int CommandResign(SearchBlock*) {
     WriteBookLearning();
     return kCommandDone;
   }
-  resign_threshold = std::atoi(command_words[1]);
-  if (word_count > 2) resign_moves = std::atoi(command_words[2]);
+  long long threshold = 0, moves = resign_moves;
+  if (!ReadNumberInRange(command_words[1], 0, kHighestResignThreshold, "resign threshold", &threshold))
+    return kCommandDone;
+  if (word_count > 2 && !ReadNumberInRange(command_words[2], 0, kMostResignMoves, "resign moves", &moves))
+    return kCommandDone;
+  resign_threshold = int(threshold);
+  resign_moves = int(moves);
   if (resign_threshold)
     EmitMessage(kShowGeneral, "resign after %d consecutive moves with score < %d.\n", resign_moves, -resign_threshold);
   else

@@ -8,6 +8,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/game_state.h"
+#include "interface/number_argument.h"
 #include "interface/opponent_settings.h"
 
 namespace {
@@ -18,20 +19,26 @@ int Usage(const char* text) {
   return kCommandDone;
 }
 
-// Whisper levels are kibitz levels with this bit.
+// Whisper levels are kibitz levels with this bit. The announcements know
+// the levels 0 to 15; a kibitz level may carry the whisper bit itself.
 constexpr int kWhisperLevelBit = 16;
+constexpr long long kHighestLevel = 15;
 
 }  // namespace
 
 int CommandKibitz(SearchBlock*) {
   if (word_count < 2) return Usage("kibitz <level>");
-  kibitz_level = std::atoi(command_words[1]);
+  long long level = 0;
+  if (ReadNumberInRange(command_words[1], 0, kHighestLevel | kWhisperLevelBit, "kibitz level", &level))
+    kibitz_level = int(level);
   return kCommandDone;
 }
 
 int CommandWhisper(SearchBlock*) {
   if (word_count < 2) return Usage("whisper <level>");
-  kibitz_level = std::atoi(command_words[1]) + kWhisperLevelBit;
+  long long level = 0;
+  if (ReadNumberInRange(command_words[1], 0, kHighestLevel, "whisper level", &level))
+    kibitz_level = int(level) + kWhisperLevelBit;
   return kCommandDone;
 }
 

@@ -356,6 +356,18 @@ TEST_F(Annotation, EveryEndRestoresTheSettings) {
       {"annotateh " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".html"},
       {"annotate " + pgn + " Nobody 1 0.5 30", "Player name doesn't match any PGN name tag, retry\n", pgn + ".can"},
       {"annotatet " + pgn + " x 1 0.5 30", "invalid color specification, retry\n", pgn + ".tex"},
+      // Numbers past what the tool can count with are refused before any
+      // file is written.
+      {"annotate " + pgn + " w 1-5 1e9 1 1", "ERROR.  annotate margin must be from -300 to 300; \"1e9\" refused.\n", ""},
+      {"annotate " + pgn + " w 1-5 -301 1 1", "ERROR.  annotate margin must be from -300 to 300; \"-301\" refused.\n", ""},
+      {"annotate " + pgn + " w 1-5 0.5 1e9 1", "ERROR.  annotate time must be from 0 to 3.6e+06; \"1e9\" refused.\n", ""},
+      {"annotate " + pgn + " w 1-5 0.5 -1 1", "ERROR.  annotate time must be from 0 to 3.6e+06; \"-1\" refused.\n", ""},
+      {"annotate " + pgn + " w 1-5 0.5 1 -2147483648",
+       "ERROR.  annotate nmoves must be from -448 to 448; \"-2147483648\" refused.\n", ""},
+      {"annotate " + pgn + " w 1-99999999999 0.5 1 1",
+       "ERROR.  annotate moves must be from -1000000 to 1000000; \"1-99999999999\" refused.\n", ""},
+      {"annotate " + pgn + " w -2147483649 0.5 1 1",
+       "ERROR.  annotate moves must be from -1000000 to 1000000; \"-2147483649\" refused.\n", ""},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(pgn + ".html");

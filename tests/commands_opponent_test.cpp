@@ -269,6 +269,44 @@ TEST_F(OpponentCommands, RatingsSetTheDrawScore) {
   message_log = saved_log;
 }
 
+// Numbers beyond what a setting can hold are refused with a message and
+// change nothing; every value in range is taken.
+TEST_F(OpponentCommands, OutOfRangeNumbersAreRefused) {
+  engine_elo = opponent_elo = 2500;
+  struct Case {
+    const char* line;
+    const char* out;
+    int engine_elo, opponent_elo, kibitz, threshold, moves;
+  } cases[] = {
+      {"rating 2000000000 -2000000000", "ERROR.  rating must be from 0 to 9999; \"2000000000\" refused.\n", 2500,
+       2500, 0, 9, 5},
+      {"rating 2400 -1", "ERROR.  rating must be from 0 to 9999; \"-1\" refused.\n", 2500, 2500, 0, 9, 5},
+      {"rating 9999 0", "", 9999, 0, 0, 9, 5},
+      {"whisper 2147483647", "ERROR.  whisper level must be from 0 to 15; \"2147483647\" refused.\n", 9999, 0, 0, 9,
+       5},
+      {"whisper 16", "ERROR.  whisper level must be from 0 to 15; \"16\" refused.\n", 9999, 0, 0, 9, 5},
+      {"whisper 15", "", 9999, 0, 31, 9, 5},
+      {"kibitz -1", "ERROR.  kibitz level must be from 0 to 31; \"-1\" refused.\n", 9999, 0, 31, 9, 5},
+      {"kibitz 32", "ERROR.  kibitz level must be from 0 to 31; \"32\" refused.\n", 9999, 0, 31, 9, 5},
+      {"kibitz 17", "", 9999, 0, 17, 9, 5},   // the whisper form, level 1
+      {"resign -2147483648", "ERROR.  resign threshold must be from 0 to 1000; \"-2147483648\" refused.\n", 9999, 0,
+       17, 9, 5},
+      {"resign 1001", "ERROR.  resign threshold must be from 0 to 1000; \"1001\" refused.\n", 9999, 0, 17, 9, 5},
+      {"resign 3 99999999999", "ERROR.  resign moves must be from 0 to 1000; \"99999999999\" refused.\n", 9999, 0,
+       17, 9, 5},
+      {"resign 1000 7", "resign after 7 consecutive moves with score < -1000.\n", 9999, 0, 17, 1000, 7},
+      {"resign 0", "disabled resignations.\n", 9999, 0, 17, 0, 7},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), c.out) << c.line;
+    EXPECT_EQ(engine_elo, c.engine_elo) << c.line;
+    EXPECT_EQ(opponent_elo, c.opponent_elo) << c.line;
+    EXPECT_EQ(kibitz_level, c.kibitz) << c.line;
+    EXPECT_EQ(resign_threshold, c.threshold) << c.line;
+    EXPECT_EQ(resign_moves, c.moves) << c.line;
+  }
+}
+
 TEST_F(OpponentCommands, ComputerOpponents) {
   FILE* normal = std::tmpfile();
   FILE* computer = std::tmpfile();

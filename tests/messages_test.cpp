@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "interface/command.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
@@ -138,6 +139,22 @@ TEST_F(LogDirTest, NumberChosenBeforeTheFirstLogIsUsed) {
   log_number = 17;  // the "log" command with a number
   EXPECT_EQ(NextLogNumber(), 17);
   EXPECT_EQ(NextLogNumber(), 18);
+}
+
+TEST_F(LogDirTest, TypedNumberIsOneTheNamesCanCountOnFrom) {
+  AllocateCommandWords();
+  const auto run = [](const char* line) {
+    std::snprintf(input_line, kInputLineSize, "%s", line);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteCommand(nullptr), 1) << line;
+    return ::testing::internal::GetCapturedStdout();
+  };
+  // Each game counts on from the number: the largest int would overflow.
+  EXPECT_EQ(run("log 2147483647"), "ERROR.  log number must be from 0 to 999999; \"2147483647\" refused.\n");
+  EXPECT_EQ(log_number, 0);
+  EXPECT_EQ(run("log 999999"), "");
+  EXPECT_EQ(NextLogNumber(), 999999);
+  EXPECT_EQ(NextLogNumber(), 1000000);
 }
 
 TEST_F(LogDirTest, GameFilesOpenAsANumberedPair) {

@@ -12,6 +12,7 @@
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "interface/pgn_tags.h"
 #include "interface/startup.h"
 #include "position/board.h"
@@ -32,6 +33,13 @@ enum OutputKind { kPgnOutput, kHtmlOutput, kLatexOutput };
 constexpr int kNoValue = -999999;
 constexpr int kSideWhite = 1 << kWhite;
 constexpr int kSideBlack = 1 << kBlack;
+
+// The argument ranges. A margin beyond 300 pawns exceeds every score but a
+// mate; the time is that of "st" at most, and three times it in
+// centiseconds (the later searches of a move) still fits an int.
+constexpr double kMostMarginPawns = 300;
+constexpr double kMostSeconds = 3600000;
+constexpr long long kMostMoveNumber = 1000000;
 
 struct AnnotationRun {
   FILE* pgn = nullptr;
@@ -358,6 +366,29 @@ void Finish(AnnotationRun& run) {
   draw_swindle_option = run.saved_swindle;
 }
 
+// The move range, "start-end" or "start": a number that is missing keeps
+// its default. Move numbers beyond any game are refused, so that the range
+// end can be counted down without limit worries.
+bool ReadMoveRange(const char* range, AnnotationRun& run) {
+  char* after = nullptr;
+  const long long first = std::strtoll(range, &after, 10);
+  if (after == range) return true;
+  long long last = run.end;
+  if (*after == '-') {
+    char* rest = nullptr;
+    const long long second = std::strtoll(after + 1, &rest, 10);
+    if (rest != after + 1) last = second;
+  }
+  if (first < -kMostMoveNumber || first > kMostMoveNumber || last < -kMostMoveNumber || last > kMostMoveNumber) {
+    EmitMessage(kAlwaysShow, "ERROR.  annotate moves must be from %lld to %lld; \"%s\" refused.\n", -kMostMoveNumber,
+                kMostMoveNumber, range);
+    return false;
+  }
+  run.start = int(first);
+  run.end = int(last);
+  return true;
+}
+
 }  // namespace
 
 void RunAnnotation() {
@@ -380,13 +411,17 @@ void RunAnnotation() {
   run.player_mode = std::strlen(run.colour) > 2;
   const char* range = command_words[3];
   if (std::strchr(range, 'b')) run.end = -1;
-  if (std::strchr(range, '-'))
-    std::sscanf(range, "%d-%d", &run.start, &run.end);
-  else
-    std::sscanf(range, "%d", &run.start);
-  run.margin = int(std::atof(command_words[4]) * piece_value_pairs[kPawn][kWhite]);
-  run.time = int(std::atof(command_words[5]) * 100);
-  if (word_count > 6) run.nmoves = std::atoi(command_words[6]);
+  if (!ReadMoveRange(range, run)) return;
+  double margin = 0, seconds = 0;
+  long long nmoves = run.nmoves;
+  if (!ReadDecimalInRange(command_words[4], -kMostMarginPawns, kMostMarginPawns, "annotate margin", &margin) ||
+      !ReadDecimalInRange(command_words[5], 0, kMostSeconds, "annotate time", &seconds) ||
+      (word_count > 6 &&
+       !ReadNumberInRange(command_words[6], -kMaxRootMoves, kMaxRootMoves, "annotate nmoves", &nmoves)))
+    return;
+  run.margin = int(margin * piece_value_pairs[kPawn][kWhite]);
+  run.time = int(seconds * 100);
+  run.nmoves = int(nmoves);
 
   run.pgn = std::fopen(pgn_name.c_str(), "r");
   if (!run.pgn) {
