@@ -95,9 +95,14 @@ void ReportSpeech() {
 
 }  // namespace
 
-int CommandDisplay(SearchBlock*) {
+int CommandDisplay(SearchBlock* block) {
   if (word_count < 2) {
-    PrintBoardDiagram(stdout, position_snapshot);
+    // A running search moves pieces on the block: the copy taken at the
+    // last stable point is the game's position then. When idle the block
+    // is the game position, also when a command line or an rc file set it
+    // up after that copy was taken.
+    const bool searching = search_active || ponder_active;
+    PrintBoardDiagram(stdout, searching || !block ? position_snapshot : block->position);
     std::fflush(stdout);
     return kCommandDone;
   }

@@ -83,6 +83,21 @@ TEST(Startup, HugeArgumentIsHandledWithoutOverrun) {
   EXPECT_THAT(run.out, HasSubstr("Tamrik v23.1 ZW"));
 }
 
+// "display" shows the position the lines before it set up, from the
+// command line and from the rc file alike.
+TEST(Startup, DisplayShowsThePositionSetUpBeforeIt) {
+  const std::string setboard = "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+  const std::string first_rank = "    1  | . |   | . |   |-K-|   | . |-R-|\n";
+  const std::string eighth_rank = "    8  |   | . |   | . |<K>| . |   | . |\n";
+  const auto by_argument = e2e::RunBatch({}, e2e::Options().Args({setboard, "display", "quit"}));
+  const auto by_rc_file = e2e::RunBatch({"quit"}, e2e::Options().File(".tamrikrc", setboard + "\ndisplay\n"));
+  for (const auto* run : {&by_argument, &by_rc_file}) {
+    EXPECT_EQ(run->status, 0);
+    EXPECT_THAT(run->out, HasSubstr(first_rank));
+    EXPECT_THAT(run->out, HasSubstr(eighth_rank));
+  }
+}
+
 TEST(Startup, RcFileInCurrentDirectoryComesFirst) {
   e2e::Options here;
   here.files = {{".tamrikrc", "rcpathword\nrcother\nexit\nnever-read\n"},
