@@ -1,5 +1,7 @@
 // The directory commands: where the books, the log and game-history files
 // and the tablebases are found.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,7 +15,8 @@ namespace {
 
 // Sets a directory setting from the line's directory word. A word with
 // '(' holds a list, "(/a;/b)", and is taken without its parentheses.
-int SetDirectory(char* setting) {
+// late_log_dir: the log directory changes after start-up.
+int SetDirectory(char* setting, bool late_log_dir = false) {
   ResplitCommandLine(" \t=");
   if (word_count < 2) {
     std::printf("usage:  bookpath|perspath|logpath|tbpath <path>\n");
@@ -33,19 +36,29 @@ int SetDirectory(char* setting) {
   } else {
     std::snprintf(directory, sizeof directory, "%s", word);
   }
+  if (late_log_dir) {
+    // The next new game opens its files there and cannot go on without
+    // them: a directory that takes no files would end the program then.
+    if (access(directory, W_OK | X_OK) != 0) {
+      EmitMessage(kAlwaysShow, "ERROR.  log directory %s cannot take the log files; %s kept.\n", directory, log_dir);
+      return kCommandDone;
+    }
+    SetPathSetting(setting, directory);
+    SkipLogNumbersInUse();
+    return kCommandDone;
+  }
   SetPathSetting(setting, directory);
   return kCommandDone;
 }
 
-// The books and the log files are opened once at start-up, from the
-// directories set then; a later change would only seem to work, so it is
-// refused and the setting kept.
+// The books and the log files are opened at start-up from the directories
+// set then. A later change is reported, since the open files stay where
+// they are, and is used from then on: the next new game's log files, a
+// book opened again, a special player's book.
 int SetStartupDirectory(char* setting) {
-  if (message_log || game_record_file) {
-    EmitMessage(kAlwaysShow, "ERROR -- this must be used on command line only\n");
-    return kCommandDone;
-  }
-  return SetDirectory(setting);
+  const bool started = message_log || game_record_file;
+  if (started) EmitMessage(kAlwaysShow, "ERROR -- this must be used on command line only\n");
+  return SetDirectory(setting, started && setting == log_dir);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdarg>
+#include <climits>
 
 #include "interface/startup.h"
 
@@ -59,6 +60,11 @@ bool LogIsReusable(int number) {
 }
 
 }  // namespace
+
+void SkipLogNumbersInUse() {
+  if (log_number == 0) return;
+  while (log_number < INT_MAX && LogExists(log_number)) log_number++;
+}
 
 int NextLogNumber() {
   if (log_number == 0) {

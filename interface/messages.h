@@ -39,3 +39,7 @@ void EmitMessage(int mask, const char* format, ...) __attribute__((format(printf
 // still 0) looks at log_dir: the first free number from 1, or the last one
 // in use when its log is shorter than 1300 bytes.
 int NextLogNumber();
+// After the log directory changed: moves the next number past the logs
+// that the new directory already holds, so that no later pair overwrites
+// them. Before the first pair (log_number 0) the first call looks anyway.
+void SkipLogNumbersInUse();

@@ -1,7 +1,11 @@
 // The directory commands.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "interface/command.h"
@@ -76,19 +80,49 @@ TEST_F(PathCommands, DirectoriesAndDirectoryLists) {
   EXPECT_EQ(std::string(tablebase_dir), ("/" + long_path).substr(0, kPathSize - 1));
 }
 
-TEST_F(PathCommands, BookAndLogDirectoriesAreFixedOnceTheFilesAreOpen) {
+// After start-up the book and log directories are still set, with the
+// message that the files open now stay where they are. A log directory
+// that could not take the next game's files is refused, and the next
+// numbers skip the logs the new directory holds.
+TEST_F(PathCommands, BookAndLogDirectoriesSetLateAreReportedAndUsed) {
   FILE* game = std::tmpfile();
   game_record_file = game;
-  const char* refused = "ERROR -- this must be used on command line only\n";
-  EXPECT_EQ(Run("bookpath /late"), refused);
-  EXPECT_EQ(Run("logpath /late"), refused);
-  EXPECT_STREQ(book_dir, ".");
-  EXPECT_STREQ(log_dir, ".");
+  const int saved_number = log_number;
+  log_number = 2;
+  char pattern[] = "/tmp/tamrik-paths-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string logs = pattern;
+  for (const char* name : {"/log.002", "/log.003"}) std::ofstream(logs + name) << "an earlier run\n";
+
+  const std::string late = "ERROR -- this must be used on command line only\n";
+  const std::string usage = "usage:  bookpath|perspath|logpath|tbpath <path>\n";
+  struct Case {
+    std::string line;
+    std::string out;
+    std::string book, log;   // afterwards
+    int next_log;
+  } cases[] = {
+      {"bookpath /late", late, "/late", ".", 2},
+      {"bookpath", late + usage, "/late", ".", 2},
+      {"logpath " + logs, late, "/late", logs, 4},
+      {"logpath /nonexistent-tamrik-dir/logs",
+       late + "ERROR.  log directory /nonexistent-tamrik-dir/logs cannot take the log files; " + logs + " kept.\n",
+       "/late", logs, 4},
+      {"logpath", late + usage, "/late", logs, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.line), c.out) << c.line;
+    EXPECT_EQ(std::string(book_dir), c.book) << c.line;
+    EXPECT_EQ(std::string(log_dir), c.log) << c.line;
+    EXPECT_EQ(log_number, c.next_log) << c.line;
+  }
   // The tablebase directory is read by the first "egtb", later.
   EXPECT_EQ(Run("tbpath /late"), "");
   EXPECT_STREQ(tablebase_dir, "/late");
   game_record_file = nullptr;
   std::fclose(game);
+  log_number = saved_number;
+  std::filesystem::remove_all(logs);
 }
 
 }  // namespace

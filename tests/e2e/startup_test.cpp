@@ -226,4 +226,22 @@ TEST(Startup, NewGameAfterMovesTakesTheNextFilePair) {
   EXPECT_THAT(idle.out, Not(HasSubstr("tellicsnoalias")));
 }
 
+// A log directory set during the game holds the files of the next game;
+// the logs already there are kept, and a directory that cannot take files
+// is refused instead of ending the program at the next game.
+TEST(Startup, LogDirectorySetLateTakesTheNextGamesFiles) {
+  auto run = e2e::RunBatch(
+      {"xboard", "force", "e4", "logpath later", "logpath missing/logs", "new", "d4", "new", "quit"},
+      e2e::Options().File("later/log.002", "an earlier run\n"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("ERROR -- this must be used on command line only\n"
+                                 "ERROR -- this must be used on command line only\n"
+                                 "ERROR.  log directory missing/logs cannot take the log files; later kept.\n"));
+  EXPECT_EQ(run.File("game.001"), "       e4\n");
+  EXPECT_EQ(run.File("later/log.002"), "an earlier run\n");
+  EXPECT_EQ(run.File("later/game.003"), "       d4\n");
+  EXPECT_TRUE(run.HasFile("later/log.004"));
+  EXPECT_FALSE(run.HasFile("log.002"));
+}
+
 }  // namespace
