@@ -31,6 +31,9 @@ const TopicCase kTopics[] = {
     {"bench+2", "Run the fixed benchmark", "annotate"},
     {"time", "sets the program's own clock", "Set both clocks"},
     {"quit", "leaves the program", "Search a fixed time"},
+    // "end" reaches the text right after the overview; "help" its own.
+    {"end", "\"end\" or \"quit\" saves the book learning", "help [command]"},
+    {"help", "help [command]", "getting started"},
 };
 
 TEST(HelpFile, ShippedTopicsShowTheirOwnText) {
@@ -47,7 +50,8 @@ TEST(HelpFile, ShippedTopicsShowTheirOwnText) {
 
 TEST(HelpFile, HelpAloneShowsTheOverviewWithoutPaging) {
   const auto run = e2e::RunBatch({"help", "quit"}, e2e::Options().File("tamrik.hlp", ShippedHelpFile()));
-  EXPECT_THAT(run.out, HasSubstr("getting started"));
+  EXPECT_THAT(run.out, HasSubstr("Tamrik, a chess engine: getting started\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("<help")));
   EXPECT_THAT(run.out, HasSubstr("\"help <command>\""));
   EXPECT_THAT(run.out, Not(HasSubstr("<return> for more")));
   // The overview's end closes it: the next topic is not shown.
