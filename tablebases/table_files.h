@@ -15,8 +15,9 @@ u64 DecodeMemoryKilobytes();
 
 // Registers every table side found in the directories of the list (names
 // separated by ',', ';' or ':'; an empty name is the current directory);
-// the first directory that has a part supplies it. Returns the most men
-// of any registered table (3 to 6), or 0 when none was found.
+// the first directory that has a sound copy of a part supplies it; a
+// damaged file is reported and left out. Returns the most men of any
+// registered table (3 to 6), or 0 when none was found.
 int SetUpTablebases(const char* directory_list);
 // 1 when at least one part of the side is registered (now or before).
 int RegisterTableSide(const char* directory, int table, int side);
