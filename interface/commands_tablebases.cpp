@@ -1,5 +1,6 @@
 // "egtb" and "cache": setting up the tablebases and sizing their block
 // cache.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,11 +29,25 @@ void* AllocateCache(u64 bytes) { return bytes > 0 ? std::malloc(size_t(bytes)) :
 }  // namespace
 
 // The table entry makes "cache" wait for an idle engine: the probes of a
-// running search read the buffer that it replaces.
+// running search read the buffer that it replaces. A size that is no
+// number, or too small for one block (every read would miss), keeps the
+// cache as it is.
 int CommandCache(SearchBlock*) {
   if (word_count >= 2) {
-    const i64 size = ParseSizeWord(command_words[1], 1024);
-    tb_block_cache_bytes = size > 0 ? u64(size) : 0;
+    const char* word = command_words[1];
+    const char* digits = word + (word[0] == '-' || word[0] == '+');
+    if (!std::isdigit(static_cast<unsigned char>(digits[0]))) {
+      EmitMessage(kAlwaysShow, "ERROR:  cache size \"%s\" is not a number; the cache is unchanged\n", word);
+      return 1;
+    }
+    const i64 size = ParseSizeWord(word, 1024);
+    if (size < kTbCacheBytesPerBlock) {
+      EmitMessage(kAlwaysShow,
+                  "ERROR:  a cache of %s bytes cannot hold one table block (%d bytes); the cache is unchanged\n",
+                  word, kTbCacheBytesPerBlock);
+      return 1;
+    }
+    tb_block_cache_bytes = u64(size);
     std::free(tb_block_cache_memory);
     tb_block_cache_memory = AllocateCache(tb_block_cache_bytes);
     if (!tb_block_cache_memory) {
@@ -53,8 +68,8 @@ int CommandEgtb(SearchBlock* block) {
     tb_max_pieces = SetUpTablebases(tablebase_dir);
     EmitMessage(kShowGeneral, "%d piece tablebase files found\n", tb_max_pieces);
     if (tb_decode_memory)
-      EmitMessage(kShowGeneral, "%dkb of RAM used for TB indices and decompression tables\n",
-                  (tb_decode_memory + 1023) / 1024);
+      EmitMessage(kShowGeneral, "%llukb of RAM used for TB indices and decompression tables\n",
+                  (unsigned long long)DecodeMemoryKilobytes());
     if (tb_max_pieces == 0) return 1;
     if (!tb_block_cache_memory) {
       tb_block_cache_memory = AllocateCache(tb_block_cache_bytes);

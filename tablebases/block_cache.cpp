@@ -148,10 +148,13 @@ void ClearAllBuckets() {
         for (int i = 0; i < kTbBucketsPerSide; ++i) buckets[i].head = 0;
 }
 
-[[noreturn]] void PreloadFault(const char* format, const char* path) {
+// The file is left out of memory; reads go through the cache as before.
+int PreloadFault(const char* format, const char* path, std::FILE* file, void* owned) {
   std::printf(format, path);
   std::fflush(stdout);
-  std::exit(1);
+  std::fclose(file);
+  std::free(owned);
+  return 0;
 }
 
 }  // namespace
@@ -238,6 +241,7 @@ int ReadCachedTableByte(int table, int side, int block, int offset) {
   const int part = split ? block / kBlocksPerPart : 0;
   const int block_in_part = split ? block % kBlocksPerPart : block;
   bool side_locked = true, ok = false;
+  const char* fault = "read error in";   // null: the file would not open
   LockSpin(d.side_lock[side]);
   do {
     if (part >= kMaxTableParts || !d.part_path[side][part]) break;
@@ -250,21 +254,29 @@ int ReadCachedTableByte(int table, int side, int block, int offset) {
         LockSpin(d.side_lock[side]);
         if (!d.part_path[side][part]) break;
         file = d.part_file[side][part] ? d.part_file[side][part] : std::fopen(d.part_path[side][part], "rb");
-        if (!file) break;
+        if (!file) {
+          fault = nullptr;
+          break;
+        }
       }
       d.part_file[side][part] = file;
     }
     std::FILE* file = d.part_file[side][part];
     if (const CompressedPartInfo* info = d.part_decoder[side][part]) {
       if (block_in_part >= info->block_count || !AnyWorkspace()) break;
-      const u32 start = info->block_offsets[block_in_part];
-      const u32 size = info->block_offsets[block_in_part + 1] - start;
+      const u32 start = CompressedBlockOffset(info, block_in_part);
+      const u32 size = CompressedBlockOffset(info, block_in_part + 1) - start;
       if (size == 0 || size > u32(kTbBlockSize)) break;
       DecodeWorkspace* workspace = TakeWorkspace();
-      const bool read = fseeko(file, off_t(start), SEEK_SET) == 0 && std::fread(workspace->input, 1, size, file) == size;
+      u32 check_value = 0;
+      const bool read = ReadBlockCheckValue(file, block_in_part, &check_value) &&
+                        fseeko(file, off_t(start), SEEK_SET) == 0 &&
+                        std::fread(workspace->input, 1, size, file) == size;
+      if (!read) std::clearerr(file);
       UnlockSpin(d.side_lock[side]);
       side_locked = false;
-      ok = read && DecodeCompressedBlock(info, block_in_part, workspace, int(size), data);
+      ok = read && DecodeCompressedBlock(info, block_in_part, workspace, int(size), check_value, data);
+      if (read && !ok) fault = "broken";
       ReturnWorkspace(workspace);
       if (ok) entry.valid_bytes = CompressedBlockLength(info, block_in_part);
     } else {
@@ -287,13 +299,19 @@ int ReadCachedTableByte(int table, int side, int block, int offset) {
     PushFree(link);
     UnlockSpin(lru_lock);
     LockSpin(d.side_lock[side]);
-    if (part < kMaxTableParts && d.part_path[side][part]) {
-      // The probe asks whether a side has a path without the side's lock.
-      char* path = d.part_path[side][part];
-      std::atomic_ref<char*>(d.part_path[side][part]).store(nullptr, std::memory_order_relaxed);
+    char* path = part < kMaxTableParts ? d.part_path[side][part] : nullptr;
+    // The probe asks whether a side has a path without the side's lock.
+    if (path) std::atomic_ref<char*>(d.part_path[side][part]).store(nullptr, std::memory_order_relaxed);
+    UnlockSpin(d.side_lock[side]);
+    // Only the reader that took the path away reports it: once per file.
+    if (path) {
+      if (!fault)
+        std::printf("*** Unable to open %s, table no longer used\n", path);
+      else
+        std::printf("*** Unable to read %s - %s block %d, table no longer used\n", path, fault, block_in_part);
+      std::fflush(stdout);
       std::free(path);
     }
-    UnlockSpin(d.side_lock[side]);
     return kTbReadFailed;
   }
 
@@ -318,15 +336,18 @@ int PreloadTableSide(int table, int side, void* buffer) {
   const u64 width = (d.table_flags & kTableWideEntries) ? 2 : 1;
   u64 bytes = d.entry_count[s] * width;
   if (d.entry_count[s] == 0) {
-    if (fseeko(file, 0, SEEK_END) != 0) PreloadFault("*** Seek in %s failed\n", path);
+    if (fseeko(file, 0, SEEK_END) != 0) return PreloadFault("*** Seek in %s failed\n", path, file, nullptr);
     const off_t end = ftello(file);
-    if (end < 0) PreloadFault("*** Cannot find length of %s\n", path);
+    if (end < 0) return PreloadFault("*** Cannot find length of %s\n", path, file, nullptr);
     bytes = u64(end);
   }
-  if (width == 2 && bytes / 2 >= (u64(1) << 32)) PreloadFault("*** %s too big to read into memory\n", path);
-  if (!buffer) buffer = TbAllocOrExit(size_t(bytes));
-  if (fseeko(file, 0, SEEK_SET) != 0) PreloadFault("*** Seek in %s failed\n", path);
-  if (std::fread(buffer, 1, size_t(bytes), file) != bytes) PreloadFault("*** Read from %s failed\n", path);
+  if (width == 2 && bytes / 2 >= (u64(1) << 32))
+    return PreloadFault("*** %s too big to read into memory\n", path, file, nullptr);
+  void* owned = buffer ? nullptr : TbAllocOrExit(size_t(bytes));
+  if (!buffer) buffer = owned;
+  if (fseeko(file, 0, SEEK_SET) != 0) return PreloadFault("*** Seek in %s failed\n", path, file, owned);
+  if (std::fread(buffer, 1, size_t(bytes), file) != bytes)
+    return PreloadFault("*** Read from %s failed\n", path, file, owned);
   std::fclose(file);
   d.resident_table[s] = buffer;
   return 1;

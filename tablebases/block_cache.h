@@ -57,8 +57,10 @@ void ShutAllTableParts();
 
 // The signed byte at offset (0-8191) of block number block of a table
 // side (side 0 for a symmetric table), or kTbReadFailed when the block
-// cannot be read. A read that finds the part broken unregisters it.
+// cannot be read. A read that finds the part broken unregisters it and
+// says so in one line naming the file.
 int ReadCachedTableByte(int table, int side, int block, int offset);
 
 // Reads a whole plain, unsplit side into memory (buffer, or a new one).
+// A file that cannot be read whole is reported and gives 0.
 int PreloadTableSide(int table, int side, void* buffer);

@@ -1,6 +1,7 @@
 #include "tablebases/compressed_format.h"
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,11 @@ constexpr int kMetaRootBits = 8;
 
 u32 ReadBigEndian32(const u8* p) { return u32(p[0]) << 24 | u32(p[1]) << 16 | u32(p[2]) << 8 | u32(p[3]); }
 
-[[noreturn]] void HeaderFault(const char* path, const char* why) {
-  std::printf("*** Unable to read %s - ", path);
-  std::printf("%s\n", why);
+// One line naming the file and its fault; the caller leaves the file out.
+CompressedPartInfo* HeaderFault(const char* path, const char* why) {
+  std::printf("*** Unable to read %s - %s\n", path, why);
   std::fflush(stdout);
-  std::exit(1);
+  return nullptr;
 }
 
 }  // namespace
@@ -185,6 +186,26 @@ int ReadCodeLengths(TbBitReader& reader, u8* lengths, int symbol_count) {
   return 0;
 }
 
+u64 CompressedPartMemory(u64 block_count) {
+  const u64 groups = block_count / kTbBlocksPerGroup + 1;
+  return sizeof(CompressedPartInfo) + groups * (4 + 2 * (kTbBlocksPerGroup - 1));
+}
+
+u32 CompressedBlockOffset(const CompressedPartInfo* info, int block) {
+  const int group = block / kTbBlocksPerGroup, within = block % kTbBlocksPerGroup;
+  const u32 base = info->group_offsets[group];
+  return within ? base + info->group_deltas[group * (kTbBlocksPerGroup - 1) + within - 1] : base;
+}
+
+int ReadBlockCheckValue(FILE* file, int block, u32* check_value) {
+  u8 word[4];
+  if (fseeko(file, off_t(kTbHeaderFixedBytes) + 8 * off_t(block), SEEK_SET) != 0 ||
+      std::fread(word, 1, sizeof word, file) != sizeof word)
+    return 0;
+  *check_value = ReadBigEndian32(word);
+  return 1;
+}
+
 u64 CompressedPartBytes(const CompressedPartInfo* info) {
   return u64(info->block_count - 1) * u64(info->block_size) + u64(info->last_block_size);
 }
@@ -193,59 +214,84 @@ int CompressedBlockLength(const CompressedPartInfo* info, int block) {
   return block == info->block_count - 1 ? info->last_block_size : info->block_size;
 }
 
+void FreeCompressedPart(CompressedPartInfo* info) {
+  if (!info) return;
+  std::free(info->group_offsets);
+  std::free(info->group_deltas);
+  std::free(info);
+}
+
 CompressedPartInfo* ReadCompressedHeader(FILE* file, const char* path) {
   u8 fixed[kTbHeaderFixedBytes];
-  if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) HeaderFault(path, "read error");
+  if (std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return HeaderFault(path, "read error");
   const u32 header_size = ReadBigEndian32(fixed + 64);
   const int value_bits = fixed[70];
   const u32 block_count = ReadBigEndian32(fixed + 72);
   if (std::memcmp(fixed, tb_compressed_banner, 64) != 0 || header_size < kTbMinHeaderBytes || value_bits > 16 ||
       fixed[71] != kTbMatchDistances || std::memcmp(fixed + 76, kFixedWord, 4) != 0)
-    HeaderFault(path, "file broken");
+    return HeaderFault(path, "file broken");
   // The block check values and the directory must lie inside the header,
   // before its own check value.
-  const u64 directory_bytes = (u64(block_count) + 1 + kTbMatchDistances) * u64(value_bits) / 8 +
-                              ((u64(block_count) + 1 + kTbMatchDistances) * u64(value_bits) % 8 != 0);
+  const u64 directory_bits = (u64(block_count) + 1 + kTbMatchDistances) * u64(value_bits);
+  const u64 directory_bytes = (directory_bits + 7) / 8;
   const u64 directory_start = kTbHeaderFixedBytes + 8 * u64(block_count);
   if (block_count == 0 || block_count > u32(INT32_MAX / 8) || directory_start + directory_bytes + 4 > header_size)
-    HeaderFault(path, "file broken");
+    return HeaderFault(path, "file broken");
   struct stat file_status;
   if (fstat(fileno(file), &file_status) != 0 || u64(file_status.st_size) < header_size)
-    HeaderFault(path, "read error");
+    return HeaderFault(path, "read error");
 
+  const int n = int(block_count);
+  const size_t groups = size_t(n) / kTbBlocksPerGroup + 1;
   u8* header = static_cast<u8*>(std::calloc(size_t(header_size) + kTbReaderSpareBytes, 1));
-  if (!header) HeaderFault(path, "out of memory");
+  auto* info = static_cast<CompressedPartInfo*>(std::calloc(1, sizeof(CompressedPartInfo)));
+  if (info) {
+    info->group_offsets = static_cast<u32*>(std::malloc(4 * groups));
+    info->group_deltas = static_cast<u16*>(std::malloc(2 * (kTbBlocksPerGroup - 1) * groups));
+  }
+  const auto fail = [&](const char* why) {
+    std::free(header);
+    FreeCompressedPart(info);
+    return HeaderFault(path, why);
+  };
+  if (!header || !info || !info->group_offsets || !info->group_deltas) return fail("out of memory");
   std::memcpy(header, fixed, sizeof fixed);
   if (std::fread(header + kTbHeaderFixedBytes, 1, header_size - kTbHeaderFixedBytes, file) !=
       header_size - kTbHeaderFixedBytes)
-    HeaderFault(path, "read error");
-  if (UpdateCrc32(header, header_size - 4, 0) != ReadBigEndian32(header + header_size - 4))
-    HeaderFault(path, "file broken");
+    return fail("read error");
+  if (UpdateCrc32(header, header_size - 4, 0) != ReadBigEndian32(header + header_size - 4)) return fail("file broken");
 
-  const int n = int(block_count);
-  auto* info = static_cast<CompressedPartInfo*>(std::malloc(sizeof(CompressedPartInfo)));
-  u32* offsets = static_cast<u32*>(std::malloc(4 * (size_t(n) + 1)));
-  u32* crcs = static_cast<u32*>(std::malloc(4 * size_t(n)));
-  if (!info || !offsets || !crcs) HeaderFault(path, "out of memory");
+  if (value_bits != kTbBlockLog2) {
+    std::printf("*** %s: Unsupported block size %d\n", path, 1 << value_bits);
+    std::fflush(stdout);
+    std::free(header);
+    FreeCompressedPart(info);
+    return nullptr;
+  }
   info->block_count = n;
   info->value_bits = value_bits;
-  info->block_size = 1 << value_bits;
-  info->block_offsets = offsets;
-  info->block_crcs = crcs;
-  info->memory_bytes = i32(sizeof(CompressedPartInfo) + 8 * size_t(n) + 4);
+  info->block_size = kTbBlockSize;
+  info->memory_bytes = CompressedPartMemory(block_count);
 
   TbBitReader reader;
   StartBitReader(reader, header + directory_start, header + header_size);
   u64 offset = header_size;
-  for (int i = 0; i < n; ++i) {
+  u64 group_start = offset;
+  for (int i = 0; i <= n; ++i) {
+    const int within = i % kTbBlocksPerGroup;
+    if (within == 0) {
+      info->group_offsets[i / kTbBlocksPerGroup] = u32(offset);
+      group_start = offset;
+    } else {
+      // At most seven blocks of 8192 bytes lie between: below 2^16.
+      info->group_deltas[(i / kTbBlocksPerGroup) * (kTbBlocksPerGroup - 1) + within - 1] = u16(offset - group_start);
+    }
+    // Offsets are signed 32-bit file positions: a part ends before 2^31.
+    if (offset > u64(INT32_MAX)) return fail("file broken");
+    if (i == n) break;
     const u32 size = TakeBits(reader, value_bits);
-    offsets[i] = u32(offset);
     offset += size ? size : u32(info->block_size);
-    crcs[i] = ReadBigEndian32(header + kTbHeaderFixedBytes + 8 * i);
   }
-  // Offsets are signed 32-bit file positions: a part ends before 2^31.
-  if (offset > u64(INT32_MAX)) HeaderFault(path, "file broken");
-  offsets[n] = u32(offset);
   const u32 last = TakeBits(reader, value_bits);
   info->last_block_size = last ? i32(last) : info->block_size;
   for (int i = 0; i < kTbMatchDistances; ++i) info->match_distance[i] = -i32(TakeBits(reader, value_bits));
@@ -256,26 +302,13 @@ CompressedPartInfo* ReadCompressedHeader(FILE* file, const char* path) {
   if (ReadCodeLengths(reader, lengths, kTbBlockSymbols) != 0 ||
       reader.bits_taken > (header_size - 4 - lengths_start) * 8 ||
       BuildHuffmanDecodeTable(info->decode_table, lengths, kTbBlockSymbols, kTbDecodeRootBits) != 0)
-    HeaderFault(path, "file broken");
+    return fail("file broken");
   std::free(header);
-
-  if (info->block_size != kTbBlockSize) {
-    std::printf("*** %s: Unsupported block size %d\n", path, info->block_size);
-    std::fflush(stdout);
-    std::exit(1);
-  }
   return info;
 }
 
-void FreeCompressedPart(CompressedPartInfo* info) {
-  if (!info) return;
-  std::free(info->block_offsets);
-  std::free(info->block_crcs);
-  std::free(info);
-}
-
 int DecodeCompressedBlock(const CompressedPartInfo* info, int block, DecodeWorkspace* workspace, int compressed_size,
-                          u8* output) {
+                          u32 check_value, u8* output) {
   if (block < 0 || block >= info->block_count || compressed_size <= 0 || compressed_size > kTbBlockSize) return 0;
   const int length = CompressedBlockLength(info, block);
   workspace->output = output;
@@ -320,5 +353,5 @@ int DecodeCompressedBlock(const CompressedPartInfo* info, int block, DecodeWorks
     workspace->counter = reader.counter;
     workspace->input_cursor = int(reader.next - workspace->input);
   }
-  return UpdateCrc32(output, size_t(length), 0) == info->block_crcs[block];
+  return UpdateCrc32(output, size_t(length), 0) == check_value;
 }

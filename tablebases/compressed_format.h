@@ -58,13 +58,15 @@ struct CompressedPartInfo {
   i32 value_bits;
   i32 block_size;
   i32 last_block_size;
-  // File offset of every block and of the end of the last one: 32 bits
-  // each, since 16-bit deltas within a group of 16 blocks wrap once eight
-  // raw blocks follow each other.
-  u32* block_offsets;
-  // The check value of each decoded block, from the header.
-  u32* block_crcs;
-  i32 memory_bytes;   // all of the above, counted in tb_decode_memory
+  // Block start offsets: a 32-bit file offset for every eighth block
+  // (block 8g) and 16-bit distances from it for the seven blocks after it;
+  // block n (the end of the last block) counts as one more start. Eight
+  // blocks of at most 8192 bytes keep every distance below 2^16, raw
+  // blocks included, at 2.25 bytes per block. The blocks' check values
+  // stay in the file, next to the block sizes, and are read with the block.
+  u32* group_offsets;    // block_count / 8 + 1 entries
+  u16* group_deltas;     // 7 per group: blocks 8g+1 .. 8g+7
+  u64 memory_bytes;      // all of the above, counted in tb_decode_memory
 };
 
 // State of one block decode and its input. The input keeps the bit
@@ -83,18 +85,30 @@ struct DecodeWorkspace {
   u8 input[kTbBlockSize + kTbReaderSpareBytes];
 };
 
+constexpr int kTbBlocksPerGroup = 8;
+
+// Bytes a decoder for a part of that many blocks holds.
+u64 CompressedPartMemory(u64 block_count);
+// File offset where block e starts; e = block_count is the end of the
+// last block.
+u32 CompressedBlockOffset(const CompressedPartInfo* info, int block);
+// Reads the check value of decoded block e from the part's header (the
+// first word of the block's pair). 1 on success.
+int ReadBlockCheckValue(FILE* file, int block, u32* check_value);
+
 // Uncompressed bytes of the whole part.
 u64 CompressedPartBytes(const CompressedPartInfo* info);
 // Expected decoded length of block e.
 int CompressedBlockLength(const CompressedPartInfo* info, int block);
 
 // Reads and checks the header of an open compressed file and builds its
-// decoder; every fault ends the process with its message.
+// decoder. A damaged header is reported in one line naming the file and
+// gives null; so does a header too large for the memory left.
 CompressedPartInfo* ReadCompressedHeader(FILE* file, const char* path);
 void FreeCompressedPart(CompressedPartInfo* info);
 
 // Decodes block e whose compressed_size bytes stand at the start of the
 // workspace's input into output (at least the block's length). 1 when the
-// block decoded and its check value matches, 0 for a corrupt block.
+// block decoded and its bytes give check_value, 0 for a corrupt block.
 int DecodeCompressedBlock(const CompressedPartInfo* info, int block, DecodeWorkspace* workspace, int compressed_size,
-                          u8* output);
+                          u32 check_value, u8* output);

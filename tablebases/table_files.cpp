@@ -1,5 +1,6 @@
 #include "tablebases/table_files.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include "tablebases/compressed_format.h"
 #include "tablebases/descriptors.h"
 
-int tb_decode_memory;
+u64 tb_decode_memory;
 
 namespace {
 
@@ -55,12 +56,23 @@ int NameVariants(const char* directory, int table, int side, int part, std::stri
   return 5;
 }
 
+// A regular file: a directory, a FIFO or a device named like a table is
+// no table, and opening a FIFO would wait for a writer.
+bool IsRegularFile(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
-void CheckTableLength(int table, int side, u64 length, const char* path) {
+void CountDecodeMemory(u64 bytes) { tb_decode_memory += bytes; }
+
+u64 DecodeMemoryKilobytes() { return (tb_decode_memory + 1023) / 1024; }
+
+int CheckTableLength(int table, int side, u64 length, const char* path) {
   const TableDescriptor& d = table_descriptors[table];
   const u64 count = d.entry_count[side];
-  if (count == 0) return;
+  if (count == 0) return 1;
   u64 full = count, remainder = count;
   bool fits;
   if (d.table_flags & kTableSplit) {
@@ -70,11 +82,11 @@ void CheckTableLength(int table, int side, u64 length, const char* path) {
   } else {
     fits = length == count;
   }
-  if (fits) return;
+  if (fits) return 1;
   std::printf("*** %s corrupted %llu %llu %llu\n", path, (unsigned long long)full, (unsigned long long)remainder,
               (unsigned long long)length);
   std::fflush(stdout);
-  std::exit(1);
+  return 0;
 }
 
 int RegisterTableFile(const char* directory, int table, int side, int part) {
@@ -84,31 +96,40 @@ int RegisterTableFile(const char* directory, int table, int side, int part) {
 
   std::string names[5];
   const int variants = NameVariants(directory, table, s, part, names);
-  std::FILE* file = nullptr;
-  int found = 0;
-  while (found < variants && !(file = std::fopen(names[found].c_str(), "rb"))) ++found;
-  if (!file) return 0;
-  const char* path = names[found].c_str();
   const bool wide = (d.table_flags & kTableWideEntries) != 0;
-
+  const char* path = nullptr;
   CompressedPartInfo* decoder = nullptr;
-  if (found == 0) {
-    if (!wide && d.entry_count[s] < kPartBytes) {
-      if (fseeko(file, 0, SEEK_END) != 0) {
-        std::printf("*** Seek in %s failed\n", path);
-        std::fflush(stdout);
-        std::exit(1);
+  for (int variant = 0; variant < variants && !path; ++variant) {
+    const char* name = names[variant].c_str();
+    if (!IsRegularFile(name)) continue;
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) continue;
+    bool sound = true;
+    if (variant == 0) {
+      if (!wide && d.entry_count[s] < kPartBytes) {
+        if (fseeko(file, 0, SEEK_END) != 0) {
+          std::printf("*** Seek in %s failed\n", name);
+          std::fflush(stdout);
+          sound = false;
+        } else {
+          sound = CheckTableLength(table, s, u64(ftello(file)), name);
+        }
       }
-      CheckTableLength(table, s, u64(ftello(file)), path);
+    } else {
+      compressed_seen = true;
+      decoder = ReadCompressedHeader(file, name);
+      const u64 bytes = decoder ? CompressedPartBytes(decoder) : 0;
+      sound = decoder && CheckTableLength(table, s, wide ? bytes / 2 : bytes, name);
+      if (!sound) {
+        FreeCompressedPart(decoder);
+        decoder = nullptr;
+      }
     }
-  } else {
-    decoder = ReadCompressedHeader(file, path);
-    compressed_seen = true;
-    const u64 bytes = CompressedPartBytes(decoder);
-    CheckTableLength(table, s, wide ? bytes / 2 : bytes, path);
-    tb_decode_memory += decoder->memory_bytes;
+    std::fclose(file);
+    if (sound) path = name;
   }
-  std::fclose(file);
+  if (!path) return 0;
+  if (decoder) CountDecodeMemory(decoder->memory_bytes);
 
   RegisterTableMaterial(table, path);
   const size_t length = std::strlen(path) + 1;
@@ -196,7 +217,7 @@ int SetUpTablebases(const char* directory_list) {
         std::fflush(stdout);
         std::exit(1);
       }
-      tb_decode_memory += int(sizeof(DecodeWorkspace));
+      CountDecodeMemory(sizeof(DecodeWorkspace));
     }
   }
   return largest > 145 ? 6 : largest > 35 ? 5 : largest > 5 ? 4 : largest >= 1 ? 3 : 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tablebases/block_cache.h"
+#include "tablebases/compressed_format.h"
 #include "tablebases/descriptors.h"
 #include "tablebases/probe.h"
 #include "tablebases/table_files.h"
@@ -54,6 +55,11 @@ void SparseFile(const std::string& path, u64 size) {
   ASSERT_TRUE(file);
   ASSERT_EQ(ftruncate(fileno(file), off_t(size)), 0);
   std::fclose(file);
+}
+
+// Entry values straight from the solver's bytes, for comparison.
+int Expected(const char* table, int side, u64 index) {
+  return TableByteValue(i8(SolveTable(table).side_bytes[side][index]));
 }
 
 // Each test starts with nothing registered and a cache of its own.
@@ -171,19 +177,172 @@ TEST_F(TablebaseFiles, SplitSidesRegisterTheirLeadingParts) {
   EXPECT_EQ(ReadTableScore(krnkbn, 0, u64(1) << 30), 0x7F85);
 }
 
-TEST_F(TablebaseFiles, LengthMismatchEndsTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string dir = NewTempDirectory("short");
-  std::vector<u8> bytes = SolveTable("kpk").side_bytes[0];
-  bytes.pop_back();
-  ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbw", bytes));
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        SetUpTablebases(dir.c_str());
-        std::exit(0);
-      },
-      testing::ExitedWithCode(1), "\\*\\*\\* .*/kpk.qbw corrupted 81664 81664 81663");
+// Set-up with what it prints.
+int SetUpPrinting(const std::string& list, std::string* printed) {
+  testing::internal::CaptureStdout();
+  const int result = SetUpTablebases(list.c_str());
+  *printed = testing::internal::GetCapturedStdout();
+  return result;
+}
+
+// A damaged file is reported in one line and left out; set-up goes on
+// and takes the next name in its directory, or the next directory's copy.
+TEST_F(TablebaseFiles, DamagedFilesAreReportedAndLeftOut) {
+  const std::vector<u8> plain = SolveTable("kpk").side_bytes[0];
+  const std::vector<u8> packed = PackTableBytes(plain);
+  std::vector<u8> short_plain = plain;
+  short_plain.pop_back();
+  std::vector<u8> bad_banner = packed;
+  bad_banner[5] ^= 1;
+  std::vector<u8> cut_header(packed.begin(), packed.begin() + 100);
+  std::vector<u8> short_packed = PackTableBytes(std::vector<u8>(plain.begin(), plain.end() - 1));
+  struct Case {
+    const char* name;
+    std::vector<u8> bytes;
+    const char* message;   // %s: the file's path
+    const char* next;      // the next name variant in the same directory
+  } cases[] = {
+      {"kpk.qbw", short_plain, "*** %s corrupted 81664 81664 81663\n", "kpk.qbw.emd"},
+      {"kpk.qbw.emd", bad_banner, "*** Unable to read %s - file broken\n", "kpk_qbw.emd"},
+      {"kpk.qbw.emd", cut_header, "*** Unable to read %s - read error\n", "kpk_qbw.emd"},
+      {"kpk_qbw_emd", short_packed, "*** %s corrupted 81664 81664 81663\n", "kpkqbw.emd"},
+  };
+  const int kpk = Table("kpk");
+  const std::string good = FixtureDirectory({"kpk"}, false);
+  for (const Case& c : cases) {
+    const std::string b = NewTempDirectory("damaged"), a = NewTempDirectory("good");
+    const std::string damaged = b + "/" + c.name;
+    ASSERT_TRUE(WriteFileBytes(damaged, c.bytes));
+    char line[1024];
+    std::snprintf(line, sizeof line, c.message, damaged.c_str());
+    std::string printed;
+    // Alone: the table is left out.
+    EXPECT_EQ(SetUpPrinting(b, &printed), 0) << c.name;
+    EXPECT_EQ(printed, line) << c.name;
+    EXPECT_FALSE(TableSideAvailable(kpk, 0));
+    // "B;A": the good copy in A.
+    Copy(good + "/kpk.qbw", a + "/kpk.qbw");
+    EXPECT_EQ(SetUpPrinting(b + ";" + a, &printed), 3) << c.name;
+    EXPECT_EQ(printed, line) << c.name;
+    EXPECT_EQ(PathOf("kpk", 0), a + "/kpk.qbw") << c.name;
+    EXPECT_EQ(ReadTableScore(kpk, 0, 81663), Expected("kpk", 0, 81663)) << c.name;
+    // A sound file under the next name of the same directory.
+    ASSERT_TRUE(WriteFileBytes(b + "/" + c.next, packed));
+    EXPECT_EQ(SetUpPrinting(b + ";" + a, &printed), 3) << c.name;
+    EXPECT_EQ(printed, line) << c.name;
+    EXPECT_EQ(PathOf("kpk", 0), b + "/" + c.next) << c.name;
+    EXPECT_EQ(ReadTableScore(kpk, 0, 40000), Expected("kpk", 0, 40000)) << c.name;
+  }
+}
+
+// Only regular files are tables: a directory, a FIFO named like one is
+// passed over as if it were not there, without a word.
+TEST_F(TablebaseFiles, OnlyRegularFilesAreTables) {
+  const std::string packed = FixtureDirectory({"kqk"}, true) + "/kqk.qbw.emd";
+  {  // A directory before a sound compressed file.
+    const std::string dir = NewTempDirectory("stray");
+    ASSERT_EQ(mkdir((dir + "/kqk.qbw").c_str(), 0700), 0);
+    Copy(packed, dir + "/kqk.qbw.emd");
+    std::string printed;
+    EXPECT_EQ(SetUpPrinting(dir, &printed), 3);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(PathOf("kqk", 0), dir + "/kqk.qbw.emd");
+  }
+  {  // A directory with a compressed name: absent, alone or before the next name.
+    const std::string dir = NewTempDirectory("stray");
+    ASSERT_EQ(mkdir((dir + "/kqk.qbw.emd").c_str(), 0700), 0);
+    std::string printed;
+    EXPECT_EQ(SetUpPrinting(dir, &printed), 0);
+    EXPECT_EQ(printed, "");
+    Copy(packed, dir + "/kqk_qbw.emd");
+    EXPECT_EQ(SetUpPrinting(dir, &printed), 3);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(PathOf("kqk", 0), dir + "/kqk_qbw.emd");
+  }
+  {  // A directory named like a six-man table is no table.
+    const std::string dir = NewTempDirectory("stray");
+    ASSERT_EQ(mkdir((dir + "/krnknn.qbw").c_str(), 0700), 0);
+    std::string printed;
+    EXPECT_EQ(SetUpPrinting(dir, &printed), 0);
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(TableSideAvailable(Table("krnknn"), 0));
+  }
+  {  // A FIFO: not opened (that would wait for a writer).
+    const std::string dir = NewTempDirectory("stray");
+    ASSERT_EQ(mkfifo((dir + "/kqk.qbw").c_str(), 0600), 0);
+    Copy(packed, dir + "/kqk.qbw.emd");
+    std::string printed;
+    EXPECT_EQ(SetUpPrinting(dir, &printed), 3);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(PathOf("kqk", 0), dir + "/kqk.qbw.emd");
+  }
+}
+
+// A plain file cut short after registration: reading it whole into memory
+// reports the file and gives 0; the program goes on.
+TEST_F(TablebaseFiles, PreloadOfAShortFileIsReported) {
+  const std::string dir = NewTempDirectory("preload");
+  Copy(FixtureDirectory({"kpk"}, false) + "/kpk.qbw", dir + "/kpk.qbw");
+  ASSERT_EQ(SetUpTablebases(dir.c_str()), 3);
+  ASSERT_EQ(truncate((dir + "/kpk.qbw").c_str(), 1000), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(PreloadTableSide(Table("kpk"), 0, nullptr), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Read from " + dir + "/kpk.qbw failed\n");
+  EXPECT_EQ(table_descriptors[Table("kpk")].resident_table[0], nullptr);
+}
+
+// The decoder memory of a set larger than 2 GB, counted as registration
+// counts it, and the kilobytes "egtb" shows.
+TEST_F(TablebaseFiles, DecodeMemoryCountsPastTwoGigabytes) {
+  EXPECT_EQ(tb_decode_memory, 0u);
+  CountDecodeMemory(2117772);
+  CountDecodeMemory(2146208112);
+  EXPECT_EQ(tb_decode_memory, 2148325884u);
+  EXPECT_EQ(DecodeMemoryKilobytes(), 2097975u);
+  CountDecodeMemory(u64(3) << 32);
+  EXPECT_EQ(DecodeMemoryKilobytes(), 2097975u + (u64(3) << 22));
+  SetUpTablebases(nullptr);
+  EXPECT_EQ(tb_decode_memory, 0u);
+}
+
+// What registration counts: every compressed part's decoder and, once a
+// compressed file was seen, the eight decode blocks.
+TEST_F(TablebaseFiles, DecodeMemoryOfACompressedSet) {
+  SetUpTablebases(FixtureDirectory({"kpk", "kqk"}, true).c_str());
+  u64 expected = 8 * sizeof(DecodeWorkspace);
+  for (const char* table : {"kpk", "kqk"})
+    for (int side = 0; side < 2; ++side) {
+      const CompressedPartInfo* info = table_descriptors[Table(table)].part_decoder[side][0];
+      ASSERT_TRUE(info) << table << side;
+      expected += CompressedPartMemory(u64(info->block_count));
+    }
+  EXPECT_EQ(tb_decode_memory, expected);
+}
+
+// Raw blocks one after the other, more than 65536 bytes of them, read
+// through the cache: all of kpk's ten blocks raw, and raw runs between
+// packed blocks.
+TEST_F(TablebaseFiles, LongRunsOfRawBlocksReadBack) {
+  const int kpk = Table("kpk");
+  const std::string dir = NewTempDirectory("raw");
+  tb_fixtures::PackOptions all_raw;
+  all_raw.all_raw = true;
+  tb_fixtures::PackOptions some_raw;
+  some_raw.raw_blocks = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbw.emd", PackTableBytes(SolveTable("kpk").side_bytes[0], all_raw)));
+  ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbb.emd", PackTableBytes(SolveTable("kpk").side_bytes[1], some_raw)));
+  ASSERT_EQ(SetUpTablebases(dir.c_str()), 3);
+  for (int side = 0; side < 2; ++side) {
+    const CompressedPartInfo* info = table_descriptors[kpk].part_decoder[side][0];
+    ASSERT_TRUE(info);
+    ASSERT_EQ(u64(info->block_count), (table_descriptors[kpk].entry_count[side] + 8191) / 8192);
+    if (side == 0) {
+      EXPECT_EQ(CompressedBlockOffset(info, 10) - CompressedBlockOffset(info, 0), 81664u);
+    }
+    for (u64 index = 0; index < table_descriptors[kpk].entry_count[side]; index += 7)
+      ASSERT_EQ(ReadTableScore(kpk, side, index), Expected("kpk", side, index)) << side << " " << index;
+    EXPECT_TRUE(TableSideAvailable(kpk, side));
+  }
 }
 
 TEST_F(TablebaseFiles, CacheSizes) {
@@ -205,11 +364,6 @@ TEST_F(TablebaseFiles, CacheSizes) {
   EXPECT_NE(ReadTableScore(Table("kqk"), 0, 100), kTbNoValue);
 }
 
-// Entry values straight from the solver's bytes, for comparison.
-int Expected(const char* table, int side, u64 index) {
-  return TableByteValue(i8(SolveTable(table).side_bytes[side][index]));
-}
-
 TEST_F(TablebaseFiles, OneBlockCacheAlternatingTablesStaysCorrect) {
   for (bool compressed : {false, true}) {
     SetUpTablebases(FixtureDirectory({"kpk", "kqk"}, compressed).c_str());
@@ -225,8 +379,16 @@ TEST_F(TablebaseFiles, OneBlockCacheAlternatingTablesStaysCorrect) {
   }
 }
 
+// A read that finds the part broken says so once, naming the file.
+std::string ReadPrinting(int table, int side, u64 index, int* value) {
+  testing::internal::CaptureStdout();
+  *value = ReadTableScore(table, side, index);
+  return testing::internal::GetCapturedStdout();
+}
+
 TEST_F(TablebaseFiles, BrokenPartsMissAndUnregister) {
   const int kpk = Table("kpk");
+  int value = 0;
   {  // A compressed file cut short after its header.
     const std::string dir = NewTempDirectory("cut");
     std::vector<u8> bytes = PackTableBytes(SolveTable("kpk").side_bytes[0]);
@@ -234,8 +396,12 @@ TEST_F(TablebaseFiles, BrokenPartsMissAndUnregister) {
     bytes.resize(header + 40);
     ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbw.emd", bytes));
     EXPECT_EQ(SetUpTablebases(dir.c_str()), 3);
-    EXPECT_EQ(ReadTableScore(kpk, 0, 8 * 8192), kTbNoValue);
+    EXPECT_EQ(ReadPrinting(kpk, 0, 8 * 8192, &value),
+              "*** Unable to read " + dir + "/kpk.qbw.emd - read error in block 8, table no longer used\n");
+    EXPECT_EQ(value, kTbNoValue);
     EXPECT_FALSE(TableSideAvailable(kpk, 0));
+    EXPECT_EQ(ReadPrinting(kpk, 0, 7 * 8192, &value), "");
+    EXPECT_EQ(value, kTbNoValue);
   }
   {  // A compressed block whose bytes were changed: its check value fails.
     const std::string dir = NewTempDirectory("flip");
@@ -243,8 +409,12 @@ TEST_F(TablebaseFiles, BrokenPartsMissAndUnregister) {
     bytes[bytes.size() - 3] ^= 0x10;
     ASSERT_TRUE(WriteFileBytes(dir + "/kpk.qbw.emd", bytes));
     SetUpTablebases(dir.c_str());
-    EXPECT_EQ(ReadTableScore(kpk, 0, 81663), kTbNoValue);
+    EXPECT_EQ(ReadTableScore(kpk, 0, 100), Expected("kpk", 0, 100));
+    EXPECT_EQ(ReadPrinting(kpk, 0, 81663, &value),
+              "*** Unable to read " + dir + "/kpk.qbw.emd - broken block 9, table no longer used\n");
+    EXPECT_EQ(value, kTbNoValue);
     EXPECT_FALSE(TableSideAvailable(kpk, 0));
+    EXPECT_EQ(ReadPrinting(kpk, 0, 81663, &value), "");
   }
   {  // A file that disappears before its first read; one that closes
      // with all the others is opened again.
@@ -256,7 +426,8 @@ TEST_F(TablebaseFiles, BrokenPartsMissAndUnregister) {
     ShutAllTableParts();
     EXPECT_EQ(ReadTableScore(kpk, 1, 20000), Expected("kpk", 1, 20000));
     ASSERT_EQ(unlink((dir + "/kpk.qbw").c_str()), 0);
-    EXPECT_EQ(ReadTableScore(kpk, 0, 100), kTbNoValue);
+    EXPECT_EQ(ReadPrinting(kpk, 0, 100, &value), "*** Unable to open " + dir + "/kpk.qbw, table no longer used\n");
+    EXPECT_EQ(value, kTbNoValue);
     EXPECT_FALSE(TableSideAvailable(kpk, 0));
     EXPECT_TRUE(TableSideAvailable(kpk, 1));
   }

@@ -2,7 +2,6 @@
 // decoder's edge cases, corrupt blocks, header faults, and round trips
 // through the test packer.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -160,18 +159,16 @@ struct HandPart {
     info->match_distance[1] = -3;
     info->block_count = 1;
     info->block_size = 8192;
-    static u32 crc;
-    info->block_crcs = &crc;
   }
   ~HandPart() { std::free(info); }
-  // Decodes `length` bytes; the block's check value is set to match them.
+  // Decodes `length` bytes; the block's check value is that of `expected`.
   int Decode(const Bits& bits, int length, const std::string& expected, std::string* out) {
     info->last_block_size = length;
-    info->block_crcs[0] = UpdateCrc32(expected.data(), expected.size(), 0);
+    const u32 check_value = UpdateCrc32(expected.data(), expected.size(), 0);
     auto* workspace = static_cast<DecodeWorkspace*>(std::calloc(1, sizeof(DecodeWorkspace)));
     std::memcpy(workspace->input, bits.bytes.data(), bits.bytes.size());
     std::vector<u8> output(8192);
-    const int ok = DecodeCompressedBlock(info, 0, workspace, int(bits.bytes.size()), output.data());
+    const int ok = DecodeCompressedBlock(info, 0, workspace, int(bits.bytes.size()), check_value, output.data());
     out->assign(output.begin(), output.begin() + length);
     std::free(workspace);
     return ok;
@@ -252,10 +249,12 @@ std::vector<u8> Unpack(const std::string& path) {
   auto* workspace = static_cast<DecodeWorkspace*>(std::calloc(1, sizeof(DecodeWorkspace)));
   std::vector<u8> block(8192);
   for (int b = 0; b < info->block_count; ++b) {
-    const u32 size = info->block_offsets[b + 1] - info->block_offsets[b];
-    std::fseek(file, long(info->block_offsets[b]), SEEK_SET);
+    const u32 size = CompressedBlockOffset(info, b + 1) - CompressedBlockOffset(info, b);
+    u32 check_value = 0;
+    EXPECT_TRUE(ReadBlockCheckValue(file, b, &check_value));
+    std::fseek(file, long(CompressedBlockOffset(info, b)), SEEK_SET);
     EXPECT_EQ(std::fread(workspace->input, 1, size, file), size);
-    EXPECT_TRUE(DecodeCompressedBlock(info, b, workspace, int(size), block.data())) << "block " << b;
+    EXPECT_TRUE(DecodeCompressedBlock(info, b, workspace, int(size), check_value, block.data())) << "block " << b;
     std::memcpy(out.data() + size_t(b) * 8192, block.data(), size_t(CompressedBlockLength(info, b)));
   }
   std::free(workspace);
@@ -312,7 +311,21 @@ TEST(TablebasePacker, OffsetsPastSixteenBitsStayExact) {
   EXPECT_EQ(Unpack(path), data);
 }
 
-// The header faults end the process with their message.
+// Opens a file and reads its header as registration does, with what it
+// prints.
+CompressedPartInfo* ReadHeaderOf(const std::string& path, std::string* printed) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  EXPECT_TRUE(file) << path;
+  if (!file) return nullptr;
+  testing::internal::CaptureStdout();
+  CompressedPartInfo* info = ReadCompressedHeader(file, path.c_str());
+  *printed = testing::internal::GetCapturedStdout();
+  std::fclose(file);
+  return info;
+}
+
+// A damaged header is reported in one line that names the file, and the
+// reader gives no decoder: the program goes on without the file.
 struct HeaderFault {
   const char* name;
   size_t at;          // byte to change, or npos to cut the file at `keep`
@@ -321,8 +334,7 @@ struct HeaderFault {
   const char* message;
 };
 
-TEST(TablebaseHeaderDeathTest, FaultsEndTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST(TablebaseHeader, FaultsAreReportedAndGiveNoDecoder) {
   std::vector<u8> data(3 * 8192 + 17);
   for (size_t i = 0; i < data.size(); ++i) data[i] = u8(i % 11);
   const std::vector<u8> good = PackTableBytes(data);
@@ -347,57 +359,76 @@ TEST(TablebaseHeaderDeathTest, FaultsEndTheProcess) {
     }
     const std::string path = TempPath(f.name);
     ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, bytes));
-    // The messages go to standard output: send it where the test looks.
-    EXPECT_EXIT(
-        {
-          dup2(STDERR_FILENO, STDOUT_FILENO);
-          FILE* file = std::fopen(path.c_str(), "rb");
-          ReadCompressedHeader(file, path.c_str());
-          std::exit(0);
-        },
-        testing::ExitedWithCode(1), std::string("\\*\\*\\* Unable to read .*/") + f.name + " - " + f.message)
-        << f.name;
+    std::string printed;
+    EXPECT_EQ(ReadHeaderOf(path, &printed), nullptr) << f.name;
+    EXPECT_EQ(printed, "*** Unable to read " + path + " - " + f.message + "\n") << f.name;
   }
 }
 
-// Headers that are sound up to their code lengths and whose CRC matches:
-// block sizes that add up past what a signed 32-bit offset holds (270000
-// blocks of 8192 bytes), and a code-length stream that would run on past
-// the end of the header (the short form with 31-bit lengths).
-TEST(TablebaseHeaderDeathTest, SizesAndCodeLengthsPastTheirLimitsAreBroken) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A header that is sound up to its code lengths, with a matching CRC:
+// `blocks` blocks of 8192 bytes (directory values 0) and the given code
+// length stream.
+std::vector<u8> HandHeader(u32 blocks, const std::vector<u8>& code_lengths, int value_bits = 13) {
+  std::vector<u8> header(tb_compressed_banner, tb_compressed_banner + 64);
+  const size_t directory = ((size_t(blocks) + 25) * size_t(value_bits) + 7) / 8;
+  const u32 size = u32(80 + 8 * size_t(blocks) + directory + code_lengths.size() + 4);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(size >> shift));
+  for (u8 byte : {u8(0), u8(0), u8(value_bits), u8(24)}) header.push_back(byte);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(blocks >> shift));
+  for (u8 byte : {0x00, 0x40, 0x01, 0xF5}) header.push_back(byte);
+  header.resize(header.size() + 8 * size_t(blocks) + directory, 0);
+  header.insert(header.end(), code_lengths.begin(), code_lengths.end());
+  const u32 crc = UpdateCrc32(header.data(), header.size(), 0);
+  for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(crc >> shift));
+  EXPECT_EQ(header.size(), size);
+  return header;
+}
+
+// Block sizes that add up past what a signed 32-bit offset holds (270000
+// blocks of 8192 bytes), a code-length stream that would run on past the
+// end of the header (the short form with 31-bit lengths), and blocks of
+// 4096 bytes.
+TEST(TablebaseHeader, SizesAndCodeLengthsPastTheirLimitsAreRefused) {
   struct Case {
     const char* name;
     u32 blocks;
     std::vector<u8> code_lengths;
+    int value_bits;
+    const char* message;
   } cases[] = {
-      {"huge", 270000, {0x80}},             // all code lengths 0
-      {"long_lengths", 1, {0x3E, 0x00}},   // long form, meta lengths of 31 bits
+      {"huge", 270000, {0x80}, 13, "Unable to read %s - file broken"},      // all code lengths 0
+      {"long_lengths", 1, {0x3E, 0x00}, 13, "Unable to read %s - file broken"},
+      {"small_blocks", 4, {0x80}, 12, "%s: Unsupported block size 4096"},
   };
   for (const Case& c : cases) {
-    std::vector<u8> header(tb_compressed_banner, tb_compressed_banner + 64);
-    const size_t directory = ((size_t(c.blocks) + 25) * 13 + 7) / 8;
-    const u32 size = u32(80 + 8 * size_t(c.blocks) + directory + c.code_lengths.size() + 4);
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(size >> shift));
-    for (u8 byte : {0, 0, 13, 24}) header.push_back(byte);
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(c.blocks >> shift));
-    for (u8 byte : {0x00, 0x40, 0x01, 0xF5}) header.push_back(byte);
-    header.resize(header.size() + 8 * size_t(c.blocks) + directory, 0);   // sizes 0: 8192 each
-    header.insert(header.end(), c.code_lengths.begin(), c.code_lengths.end());
-    const u32 crc = UpdateCrc32(header.data(), header.size(), 0);
-    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(u8(crc >> shift));
-    ASSERT_EQ(header.size(), size);
     const std::string path = TempPath(c.name);
-    ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, header));
-    EXPECT_EXIT(
-        {
-          dup2(STDERR_FILENO, STDOUT_FILENO);
-          FILE* file = std::fopen(path.c_str(), "rb");
-          ReadCompressedHeader(file, path.c_str());
-          std::exit(0);
-        },
-        testing::ExitedWithCode(1), std::string("Unable to read .*/") + c.name + " - file broken")
-        << c.name;
+    ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, HandHeader(c.blocks, c.code_lengths, c.value_bits)));
+    std::string printed;
+    EXPECT_EQ(ReadHeaderOf(path, &printed), nullptr) << c.name;
+    char expected[512];
+    std::snprintf(expected, sizeof expected, c.message, path.c_str());
+    EXPECT_EQ(printed, "*** " + std::string(expected) + "\n") << c.name;
+  }
+}
+
+// The block offsets cost 2.25 bytes per block (a 32-bit offset per eight
+// blocks and a 16-bit distance for each of the other seven); the blocks'
+// check values are not held in memory at all.
+TEST(TablebaseHeader, DecoderMemoryPerBlock) {
+  for (u32 blocks : {1u, 7u, 8u, 9u, 100000u, 200000u}) {
+    const std::string path = TempPath("memory");
+    ASSERT_TRUE(tb_fixtures::WriteFileBytes(path, HandHeader(blocks, {0x80})));
+    std::string printed;
+    CompressedPartInfo* info = ReadHeaderOf(path, &printed);
+    ASSERT_TRUE(info) << printed;
+    const u64 groups = blocks / 8 + 1;
+    EXPECT_EQ(info->memory_bytes, sizeof(CompressedPartInfo) + 18 * groups) << blocks;
+    EXPECT_EQ(info->memory_bytes, CompressedPartMemory(blocks));
+    // Every block of 8192 bytes, the end included, starts where it should.
+    const u32 header_size = CompressedBlockOffset(info, 0);
+    for (int b = 0; b <= int(blocks); ++b)
+      ASSERT_EQ(CompressedBlockOffset(info, b), header_size + 8192 * u32(b)) << blocks << " " << b;
+    FreeCompressedPart(info);
   }
 }
 

@@ -148,6 +148,12 @@ class TablebaseCommands : public testing::Test {
     testing::internal::GetCapturedStdout();
     return result;
   }
+  static std::string RunPrinting(const std::string& line) {
+    std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ExecuteCommand(nullptr), 1) << line;
+    return testing::internal::GetCapturedStdout();
+  }
 };
 
 TEST_F(TablebaseCommands, CacheIsRefusedWhileSearching) {
@@ -159,6 +165,36 @@ TEST_F(TablebaseCommands, CacheIsRefusedWhileSearching) {
   EXPECT_EQ(tb_cache_block_count, int((2 << 20) / 8260));
   EXPECT_EQ(Run("cache 1M"), 1);
   EXPECT_EQ(tb_cache_block_count, 126);
+}
+
+// A size that is no number or cannot hold one block of 8260 bytes (every
+// probe would miss) is refused and the cache stays as it was.
+TEST_F(TablebaseCommands, CacheRefusesSizesThatHoldNoBlock) {
+  ASSERT_EQ(Run("cache 1M"), 1);
+  ASSERT_EQ(tb_cache_block_count, 126);
+  void* const buffer = tb_block_cache_memory;
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"cache 0", "ERROR:  a cache of 0 bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"},
+      {"cache -5", "ERROR:  a cache of -5 bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"},
+      {"cache 1", "ERROR:  a cache of 1 bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"},
+      {"cache 8259",
+       "ERROR:  a cache of 8259 bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"},
+      {"cache 8k", "ERROR:  a cache of 8k bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"},
+      {"cache abc", "ERROR:  cache size \"abc\" is not a number; the cache is unchanged\n"},
+      {"cache K", "ERROR:  cache size \"K\" is not a number; the cache is unchanged\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunPrinting(c.line), c.message) << c.line;
+    EXPECT_EQ(tb_block_cache_bytes, 1u << 20) << c.line;
+    EXPECT_EQ(tb_block_cache_memory, buffer) << c.line;
+    EXPECT_EQ(tb_cache_block_count, 126) << c.line;
+  }
+  EXPECT_EQ(RunPrinting("cache 8260"), "EGTB cache memory =    8K bytes.\n");
+  EXPECT_EQ(tb_cache_block_count, 1);
+  EXPECT_EQ(Run("cache 1M"), 1);
 }
 
 TEST_F(TablebaseCommands, EgtbLimitCanBeRaisedAgain) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +60,44 @@ TEST(TablebaseCommands, EgtbSetsUpOnceTablesAreFound) {
 TEST(TablebaseCommands, CacheReportsItsSize) {
   auto run = e2e::RunBatch({"cache 2M", "quit"});
   EXPECT_THAT(run.out, HasSubstr("EGTB cache memory =    2M bytes.\n"));
+}
+
+// "tbpath (B;A)" with a damaged copy of kqk, a directory named like a
+// table and a FIFO in B: one line names the damaged file, A's copy is
+// taken, the stray names are passed over, and the engine plays the
+// ending out.
+TEST(TablebaseCommands, DamagedAndStrayFilesAreLeftOut) {
+  const Tables good("kqk", true);
+  const Tables damaged("kqk", true);
+  const std::string b = damaged.dir;
+  ASSERT_EQ(std::filesystem::file_size(b + "/kqk.qbw.emd") > 100, true);
+  std::filesystem::resize_file(b + "/kqk.qbw.emd", 100);
+  std::filesystem::create_directory(b + "/krk.qbw");
+  ASSERT_EQ(mkfifo((b + "/krk.qbw.emd").c_str(), 0600), 0);
+  std::vector<std::string> lines = {"ponder off", "sd 6", "tbpath (" + b + ";" + good.dir + ")", "egtb",
+                                    "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
+  for (int i = 0; i < 40; ++i) lines.push_back("go");
+  lines.push_back("quit");
+  auto run = e2e::RunBatch(lines, e2e::Options().Timeout(std::chrono::seconds(120)));
+  EXPECT_EQ(run.status, 0);
+  const std::string out = e2e::WithoutPrompts(run.out);
+  EXPECT_THAT(out, HasSubstr("*** Unable to read " + b + "/kqk.qbw.emd - read error\n"));
+  EXPECT_EQ(Count(out, "***"), 1);
+  EXPECT_THAT(out, HasSubstr("3 piece tablebase files found\n"));
+  EXPECT_THAT(out, HasSubstr("mate in 7 moves."));
+  EXPECT_THAT(out, HasSubstr("1-0 {White mates}"));
+}
+
+// A cache size that is no number or holds no block leaves the cache alone.
+TEST(TablebaseCommands, CacheRefusesSizesThatHoldNoBlock) {
+  auto run = e2e::RunBatch({"cache 2M", "cache abc", "cache 0", "cache -5", "cache 8259", "cache", "quit"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, HasSubstr("ERROR:  cache size \"abc\" is not a number; the cache is unchanged\n"));
+  for (const char* size : {"0", "-5", "8259"})
+    EXPECT_THAT(run.out, HasSubstr(std::string("ERROR:  a cache of ") + size +
+                                   " bytes cannot hold one table block (8260 bytes); the cache is unchanged\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("unable to malloc")));
+  EXPECT_EQ(Count(run.out, "EGTB cache memory =    2M bytes.\n"), 2);
 }
 
 // The engine announces the mate of king and queen against king and plays
