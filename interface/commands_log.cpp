@@ -30,13 +30,12 @@ FILE* MoveGameRecordTo(const char* name) {
   FILE* fresh = std::fopen(name, "w+");
   if (!fresh) return nullptr;
   if (game_record_file) {
-    std::fflush(game_record_file);
-    std::rewind(game_record_file);
-    char bytes[4096];
-    size_t got;
-    while ((got = std::fread(bytes, 1, sizeof bytes, game_record_file)) > 0) std::fwrite(bytes, 1, got, fresh);
-    std::fflush(fresh);
+    // The record in memory is the whole game even when the old file could
+    // not be written.
+    CopyGameRecordTo(fresh);
     std::fclose(game_record_file);
+  } else {
+    ClearGameRecord();
   }
   return fresh;
 }

@@ -68,6 +68,7 @@ void FinishPositionSetUp(SearchBlock* block, int clear_game_over) {
   // A set-up position starts a game record at move 1; with black to move,
   // white's first slot holds a pass.
   game_move_number = 1;
+  record_first_move = 1;
   if (side_to_move == kBlack) {
     side_to_move = kWhite;
     RecordPass();

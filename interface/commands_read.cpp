@@ -88,6 +88,7 @@ int ReadGame(SearchBlock* block, bool from_start) {
     SetupStartPosition(block);
     side_to_move = kWhite;
     game_move_number = 1;
+    record_first_move = 1;
     moves_until_control[kBlack] = moves_until_control[kWhite] = period_moves;
   }
   if (from_file) {

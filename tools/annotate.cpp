@@ -424,6 +424,7 @@ void RunAnnotation() {
     block->ply_status[1] = block->ply_status[0];
     side_to_move = kWhite;
     game_move_number = 1;
+    record_first_move = 1;
     // A FEN tag sets its position up (and its side to move) here.
     while (item == kPgnTagLine) item = NextPgnItem(run.pgn, kPgnMainLine);
     if (item == kPgnEndOfFile) break;
