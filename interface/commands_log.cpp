@@ -10,6 +10,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/command_words.h"
+#include "interface/file_output.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
@@ -71,14 +72,15 @@ void ShowLogTail(int count, const char* target) {
   }
   std::fclose(log);
   FILE* out = stdout;
+  WholeFileWrite write;
   if (target) {
-    out = std::fopen(target, "w");
-    if (!out) return;
+    if (!BeginWholeFile(&write, target, "w")) return;
+    out = write.file;
   }
   const size_t wanted = count > 0 ? size_t(count) : 0;
   const size_t first = lines.size() > wanted ? lines.size() - wanted : 0;
   for (size_t i = first; i < lines.size(); i++) std::fprintf(out, "%s\n", lines[i].c_str());
-  if (out != stdout) std::fclose(out);
+  if (out != stdout) FinishWholeFile(&write);
   std::fflush(stdout);
 }
 

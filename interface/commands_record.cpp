@@ -8,6 +8,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/fen_output.h"
+#include "interface/file_output.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/pgn_tags.h"
@@ -106,14 +107,20 @@ void WriteGame(FILE* out) {
 // The file the second command word names, opened for writing, or standard
 // output without one; nullptr (with the message printed) when it cannot be
 // opened.
-FILE* OpenOutputNamedByCommand() {
+FILE* OpenOutputNamedByCommand(WholeFileWrite* write) {
   if (word_count < 2) return stdout;
-  FILE* out = std::fopen(command_words[1], "w");
-  if (!out) {
+  if (!BeginWholeFile(write, command_words[1], "w")) {
     std::printf("unable to open %s for write.\n", command_words[1]);
     std::fflush(stdout);
+    return nullptr;
   }
-  return out;
+  return write->file;
+}
+
+// 1 when everything written to out reached it (the failure is reported).
+int CloseOutput(FILE* out, WholeFileWrite* write) {
+  if (out == stdout) return std::fflush(stdout) == 0;
+  return FinishWholeFile(write);
 }
 
 }  // namespace
@@ -173,10 +180,11 @@ int CommandTags(SearchBlock*) {
 
 int CommandSavegame(SearchBlock*) {
   ResplitCommandLine(kFileNameDelimiters);
-  FILE* out = OpenOutputNamedByCommand();
+  WholeFileWrite write;
+  FILE* out = OpenOutputNamedByCommand(&write);
   if (!out) return kCommandDone;
   WriteGame(out);
-  if (out != stdout) std::fclose(out);
+  if (!CloseOutput(out, &write)) return kCommandDone;
   std::printf("PGN save complete.\n");
   std::fflush(stdout);
   return kCommandDone;
@@ -190,13 +198,12 @@ int CommandSavepos(SearchBlock* block) {
     std::snprintf(setup_fen, kSetupFenSize, "%s", fen);
     return kCommandDone;
   }
-  FILE* out = OpenOutputNamedByCommand();
+  WholeFileWrite write;
+  FILE* out = OpenOutputNamedByCommand(&write);
   if (!out) return kCommandDone;
   std::fprintf(out, "setboard %s\n", fen);
-  if (out != stdout) {
-    std::fprintf(out, "exit\n");
-    std::fclose(out);
-  }
+  if (out != stdout) std::fprintf(out, "exit\n");
+  if (!CloseOutput(out, &write)) return kCommandDone;
   std::printf("FEN save complete.\n");
   std::fflush(stdout);
   return kCommandDone;

@@ -8,6 +8,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/file_output.h"
 #include "interface/format.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
@@ -36,6 +37,7 @@ constexpr int kSideBlack = 1 << kBlack;
 struct AnnotationRun {
   FILE* pgn = nullptr;
   FILE* out = nullptr;
+  WholeFileWrite output;   // out's file, which replaces an earlier one only when complete
   OutputKind kind = kPgnOutput;
   const char* suffix = "";
   char colour[kCommandWordSize] = "";
@@ -349,7 +351,8 @@ void Finish(AnnotationRun& run) {
   if (run.kind == kHtmlOutput) EmitHtmlEpilogue(run.out);
   if (run.kind == kLatexOutput) EmitLatexEpilogue(run.out);
   std::fclose(run.pgn);
-  std::fclose(run.out);
+  FinishWholeFile(&run.output);
+  run.out = nullptr;
   fixed_move_time = 0;
   depth_limit = run.saved_depth_limit;
   only_move = 0;
@@ -395,7 +398,7 @@ void RunAnnotation() {
   }
   static const char* const kExtensions[] = {".can", ".html", ".tex"};
   const std::string out_name = pgn_name + kExtensions[run.kind];
-  run.out = std::fopen(out_name.c_str(), "w");
+  run.out = BeginWholeFile(&run.output, out_name.c_str(), "w") ? run.output.file : nullptr;
   if (!run.out) {
     EmitMessage(kAlwaysShow, "unable to open %s for output\n", out_name.c_str());
     std::fclose(run.pgn);

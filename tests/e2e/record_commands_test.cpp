@@ -164,6 +164,14 @@ TEST(SavedGames, RenumberedGamesKeepEveryMoveAndReplay) {
   }
 }
 
+TEST(SavedGames, WritesThatFailAreNotReportedAsDone) {
+  const auto run = e2e::RunBatch({"quit"}, e2e::Options().Args({"savegame /dev/full", "savepos /dev/full"}));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, Not(HasSubstr("complete.")));
+  EXPECT_THAT(run.out, HasSubstr("ERROR.  unable to write /dev/full (No space left on device).\n"
+                                 "ERROR.  unable to write /dev/full (No space left on device).\n"));
+}
+
 // A log directory of the test's own whose game-history file is /dev/full:
 // it opens, and every write of it fails for lack of room, even as root.
 class FullHistoryDisk : public ::testing::Test {
