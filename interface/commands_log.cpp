@@ -107,6 +107,7 @@ int CommandLog(SearchBlock*) {
     // The target file keeps its '/': the interpreter's split would cut a
     // path into words and write to another file.
     ResplitCommandLine(" \t;=");
+    if (!FileNameWordIsWhole(2)) return kCommandDone;
     ShowLogTail(count, word_count > 2 ? command_words[2] : nullptr);
   }
   return kCommandDone;

@@ -20,6 +20,7 @@ int SetDirectory(char* setting) {
     std::fflush(stdout);
     return kCommandDone;
   }
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   const char* word = command_words[1];
   char directory[kCommandWordSize];
   if (std::strchr(word, '(')) {

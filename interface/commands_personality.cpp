@@ -208,6 +208,9 @@ int CommandPersonality(SearchBlock* block) {
   // into words and save or load another file.
   if (word_count >= 2 && (!std::strcmp(command_words[1], "save") || !std::strcmp(command_words[1], "load")))
     ResplitCommandLine(" \t;=");
+  if (word_count >= 3 && (!std::strcmp(command_words[1], "save") || !std::strcmp(command_words[1], "load")) &&
+      !FileNameWordIsWhole(2))
+    return kCommandDone;
   if (word_count == 2 && std::strcmp(command_words[1], "list") == 0) {
     ListTerms();
     return kCommandDone;

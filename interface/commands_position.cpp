@@ -111,6 +111,7 @@ int CommandEdit(SearchBlock* block) {
 int CommandLoad(SearchBlock* block) {
   ResplitCommandLine(" \t=");
   if (word_count < 3) return Usage("input <filename> title");
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   FILE* file = std::fopen(command_words[1], "r");
   if (!file) {
     std::printf("file does not exist.\n");

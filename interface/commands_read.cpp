@@ -71,6 +71,7 @@ void PlayTypedLines(SearchBlock* block) {
 int ReadGame(SearchBlock* block, bool from_start) {
   // A file name keeps its '/'.
   ResplitCommandLine(" \t=");
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   ForgetPreviousLine();
   FILE* source = nullptr;
   const bool from_file = word_count > 1;

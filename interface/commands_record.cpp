@@ -180,6 +180,7 @@ int CommandTags(SearchBlock*) {
 
 int CommandSavegame(SearchBlock*) {
   ResplitCommandLine(kFileNameDelimiters);
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   WholeFileWrite write;
   FILE* out = OpenOutputNamedByCommand(&write);
   if (!out) return kCommandDone;
@@ -192,6 +193,7 @@ int CommandSavegame(SearchBlock*) {
 
 int CommandSavepos(SearchBlock* block) {
   ResplitCommandLine(kFileNameDelimiters);
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   char fen[kSetupFenSize];
   FormatPositionFen(block, side_to_move, fen, sizeof fen);
   if (word_count > 1 && !std::strcmp(command_words[1], "*")) {

@@ -370,6 +370,7 @@ void RunAnnotation() {
     std::fflush(stdout);
     return;
   }
+  if (!FileNameWordIsWhole(1)) return;
   AnnotationRun run;
   if (!std::strcmp(command_words[0], "annotateh")) {
     run.kind = kHtmlOutput;

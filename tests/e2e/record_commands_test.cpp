@@ -172,6 +172,29 @@ TEST(SavedGames, WritesThatFailAreNotReportedAsDone) {
                                  "ERROR.  unable to write /dev/full (No space left on device).\n"));
 }
 
+TEST(SavedGames, FileNamesThatDoNotFitAreRefusedNotCut) {
+  const std::string name = std::string(150, 'n') + ".pgn";
+  const std::string cut = name.substr(0, 127);
+  const std::vector<std::string> writers = {"savegame " + name, "savepos " + name, "personality save " + name};
+  const std::vector<std::string> readers = {"read " + name, "input " + name, "load " + name + " x",
+                                            "personality load " + name, "book create " + name + " 10"};
+  std::vector<std::string> lines = writers;
+  lines.insert(lines.end(), readers.begin(), readers.end());
+  lines.push_back("quit");
+  // The cut name is there to be read: no reader may take it for the one asked for.
+  const auto run = e2e::RunBatch(lines, e2e::Options().File(cut, "setboard 8/8/8/8/8/8/k7/K7 w - -\nexit\n"));
+  ASSERT_EQ(run.status, 0);
+  const std::string refused = "ERROR.  file name longer than 127 characters: " + name.substr(0, 40) + "...\n";
+  size_t count = 0;
+  for (size_t at = run.out.find(refused); at != std::string::npos; at = run.out.find(refused, at + 1)) count++;
+  EXPECT_EQ(count, writers.size() + readers.size()) << run.out;
+  EXPECT_EQ(run.File(cut), "setboard 8/8/8/8/8/8/k7/K7 w - -\nexit\n");
+  EXPECT_FALSE(run.HasFile(cut + ".tpf"));
+  EXPECT_FALSE(run.HasFile(name));
+  EXPECT_THAT(run.out, Not(HasSubstr("complete.")));
+  EXPECT_THAT(run.out, Not(HasSubstr("saving to file")));
+}
+
 // A log directory of the test's own whose game-history file is /dev/full:
 // it opens, and every write of it fails for lack of room, even as root.
 class FullHistoryDisk : public ::testing::Test {
