@@ -166,7 +166,7 @@ int CommandForce(SearchBlock* block) {
 
 // Whether a half-move before the side to move's is in the record: passes
 // hand the move over but take nothing back.
-bool RecordHoldsAMove() {
+static bool RecordHoldsAMove() {
   char word[kSlotTextWidth + 1];
   const int current = GameHistorySlotIndex(game_move_number, side_to_move);
   for (int k = (current < kMaxGameHistorySlots ? current : kMaxGameHistorySlots) - 1; k >= 0; k--)
