@@ -16,6 +16,7 @@
 #include "interface/board_diagram.h"
 #include "interface/book_settings.h"
 #include "interface/command_words.h"
+#include "interface/file_output.h"
 #include "interface/game_state.h"
 #include "interface/startup.h"
 #include "interface/format.h"
@@ -71,14 +72,15 @@ struct ChunkFile {
   int next = 0;
 };
 
-// The state of one building run. The temporary files are unlinked as
-// soon as they are open, so that no exit path leaves one behind; the new
-// book gets its name only when it is complete.
+// The state of one building run. The sort files are unlinked as soon as
+// they are open, so that no exit path leaves one behind; the new book
+// gets its name only when it is complete, and a partial book that a kill
+// left behind is removed by the next build.
 struct BookBuild {
   std::string target;         // the book's name
   std::string directory;      // where the temporary files go
-  std::string partial_name;   // the book while it is written
-  FILE* out = nullptr;
+  WholeFileWrite book;        // the book while it is written
+  FILE* out = nullptr;        // book.file
   std::vector<ChunkFile> chunks;
   bool write_failed = false;
 };
@@ -86,10 +88,8 @@ struct BookBuild {
 BookBuild* current_build;
 
 void RemovePartialBook(BookBuild& build) {
-  if (build.out) std::fclose(build.out);
+  AbandonWholeFile(&build.book);
   build.out = nullptr;
-  if (!build.partial_name.empty()) std::remove(build.partial_name.c_str());
-  build.partial_name.clear();
   for (ChunkFile& chunk : build.chunks) {
     if (chunk.file) std::fclose(chunk.file);
     delete[] chunk.buffer;
@@ -115,28 +115,17 @@ void ReportWriteFailure(BookBuild& build) {
   build.write_failed = true;
 }
 
-// A new file "<directory>/<prefix>XXXXXX" open for update; its name in
-// *name when the caller keeps it, else it is unlinked at once.
-FILE* CreateUniqueFile(const std::string& directory, const char* prefix, std::string* name) {
+// A new file "<directory>/<prefix>XXXXXX" open for update, unlinked at
+// once: it lives as long as it is open.
+FILE* CreateUniqueFile(const std::string& directory, const char* prefix) {
   std::string pattern = directory + "/" + prefix + "XXXXXX";
   std::vector<char> text(pattern.begin(), pattern.end());
   text.push_back(0);
   const int fd = mkstemp(text.data());
   if (fd < 0) return nullptr;
-  if (name) {
-    // mkstemp gives 0600; a book gets what a plain create would give.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    *name = text.data();
-  } else {
-    unlink(text.data());
-  }
+  unlink(text.data());
   FILE* file = fdopen(fd, "wb+");
-  if (!file) {
-    close(fd);
-    if (name) std::remove(name->c_str());
-  }
+  if (!file) close(fd);
   return file;
 }
 
@@ -144,7 +133,7 @@ void WriteSortedChunk(BookSortRecord* records, int count, int chunk_number) {
   BookBuild& build = *current_build;
   std::sort(records, records + count,
             [](const BookSortRecord& a, const BookSortRecord& b) { return CompareBookKeys(a, b) < 0; });
-  FILE* file = CreateUniqueFile(build.directory, "sort.", nullptr);
+  FILE* file = CreateUniqueFile(build.directory, "sort.");
   if (!file) AbortBuilding("ERROR.  unable to open sort output file", true);
   if (int(build.chunks.size()) < chunk_number) build.chunks.resize(size_t(chunk_number));
   build.chunks[size_t(chunk_number - 1)].file = file;
@@ -449,8 +438,7 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
   build.target = name;
   const size_t slash = name.rfind('/');
   build.directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  build.out = CreateUniqueFile(build.directory, (name.substr(slash == std::string::npos ? 0 : slash + 1) + ".").c_str(),
-                               &build.partial_name);
+  build.out = BeginWholeFile(&build.book, name.c_str(), "wb+") ? build.book.file : nullptr;
   if (!build.out) {
     std::fclose(pgn);
     EmitMessage(kAlwaysShow, "ERROR!  unable to create book file %s\n", name.c_str());
@@ -487,7 +475,7 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
   std::printf("merging sorted files (%d) (100k/dot)\n", chunk_count);
   std::fflush(stdout);
   WriteBookBody(build, chunk_count, main_book, minplay, fraction, (major << 16) + minor, counts);
-  if (build.write_failed || std::rename(build.partial_name.c_str(), name.c_str()) != 0) {
+  if (build.write_failed || !FinishWholeFile(&build.book, true)) {
     EmitMessage(kAlwaysShow, "ERROR!  book file %s not written, the old one is kept.\n", name.c_str());
     RemovePartialBook(build);
     current_build = nullptr;
@@ -495,9 +483,9 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
   }
   // The new book replaces the one in use, open for reading and writing.
   DropBookFile(opening_book);
-  opening_book = build.out;
+  opening_book = build.book.file;
+  build.book.file = nullptr;
   build.out = nullptr;
-  build.partial_name.clear();
   RemovePartialBook(build);
   current_build = nullptr;
 

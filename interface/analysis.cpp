@@ -48,14 +48,14 @@ int NextAnalysisLine() {
   }
 }
 
-// Steps back count half-moves, never before white's first move, and
+// Steps back count half-moves, never before the record's first move, and
 // rebuilds the position from the game record.
 void StepBack(SearchBlock* block, int count) {
   for (int i = 0; i < count; i++) {
     side_to_move ^= 1;
     if (side_to_move == kBlack) game_move_number--;
-    if (game_move_number < 1) {
-      game_move_number = 1;
+    if (game_move_number < record_first_move) {
+      game_move_number = record_first_move;
       side_to_move = kWhite;
       break;
     }

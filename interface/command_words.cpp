@@ -9,6 +9,7 @@
 char input_line[kInputLineSize];
 char* command_words[kMaxCommandWords];
 int word_count;
+bool command_word_cut[kMaxCommandWords];
 
 void AllocateCommandWords() {
   if (command_words[0]) return;
@@ -26,6 +27,9 @@ int SplitIntoWords(const char* line, char** words, const char* delimiters) {
   std::strncpy(text, line, kInputLineSize - 1);
   text[kInputLineSize - 1] = 0;
   for (int i = 0; i < kMaxCommandWords; i++) words[i][0] = 0;
+  const bool shared = words == command_words;
+  if (shared)
+    for (bool& cut : command_word_cut) cut = false;
 
   int count = 0;
   const char* p = text;
@@ -36,6 +40,7 @@ int SplitIntoWords(const char* line, char** words, const char* delimiters) {
     const size_t kept = length < size_t(kCommandWordSize - 1) ? length : size_t(kCommandWordSize - 1);
     std::memcpy(words[count], p, kept);
     words[count][kept] = 0;
+    if (shared) command_word_cut[count] = kept < length;
     count++;
     p += length;
   }
@@ -44,4 +49,11 @@ int SplitIntoWords(const char* line, char** words, const char* delimiters) {
 
 void ResplitCommandLine(const char* delimiters) {
   word_count = SplitIntoWords(input_line, command_words, delimiters);
+}
+
+int FileNameWordIsWhole(int index) {
+  if (index < 0 || index >= kMaxCommandWords || !command_word_cut[index]) return 1;
+  std::printf("ERROR.  file name longer than %d characters: %.40s...\n", kCommandWordSize - 1, command_words[index]);
+  std::fflush(stdout);
+  return 0;
 }

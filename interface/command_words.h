@@ -27,3 +27,12 @@ int SplitIntoWords(const char* line, char** words, const char* delimiters);
 // Splits input_line again into command_words/word_count, for commands whose
 // arguments hold characters the first split treats as separators.
 void ResplitCommandLine(const char* delimiters);
+
+// Whether word i of the last split into command_words was longer than its
+// buffer, and so cut.
+extern bool command_word_cut[kMaxCommandWords];
+// For a word that names a file: 1 when command_words[index] holds the
+// whole name; else prints "ERROR.  file name longer than 127 characters:
+// <its start>..." and returns 0, so that no other file is read or written
+// than the one asked for.
+int FileNameWordIsWhole(int index);

@@ -164,9 +164,22 @@ int CommandForce(SearchBlock* block) {
   return kCommandDone;
 }
 
+// Whether a half-move before the side to move's is in the record: passes
+// hand the move over but take nothing back.
+static bool RecordHoldsAMove() {
+  char word[kSlotTextWidth + 1];
+  const int current = GameHistorySlotIndex(game_move_number, side_to_move);
+  for (int k = (current < kMaxGameHistorySlots ? current : kMaxGameHistorySlots) - 1; k >= 0; k--)
+    if (ReadGameHistorySlot(k, word, sizeof word) && std::strcmp(word, "pass") != 0) return true;
+  return false;
+}
+
 int CommandUndo(SearchBlock* block) {
+  // With nothing to take back the reset would hand the move to the other
+  // side of an unchanged position.
+  if (game_record_file && !RecordHoldsAMove()) return kCommandDone;
   if (side_to_move == kWhite) {
-    if (game_move_number == 1) return kCommandDone;
+    if (game_move_number <= record_first_move) return kCommandDone;
     side_to_move = kBlack;
     game_move_number--;
   } else {
@@ -190,20 +203,21 @@ int CommandReset(SearchBlock* block) {
   mate_score_seen = 0;
   game_over = 0;
   game_move_number = target;
-  if (target <= 0) {
-    // Move 0 is the start: the position stays as it is.
-    game_move_number = 1;
+  if (target < record_first_move) {
+    // The move before the record's first is the start: the position stays
+    // as it is.
+    game_move_number = record_first_move;
     return kCommandDone;
   }
   const int side_before = side_to_move;
   root_side = side_before ^ 1;
   SetupStartPosition(block);
   side_to_move = kWhite;
-  game_move_number = 1;
+  game_move_number = record_first_move;
   moves_until_control[kBlack] = moves_until_control[kWhite] = period_moves;
 
   // The same side is to move at the target move as before the reset.
-  const long half_moves = 2L * target - side_before - 1;
+  const long half_moves = 2L * (long(target) - record_first_move) + 1 - side_before;
   char word[kSlotTextWidth + 1];
   for (long k = 0; k < half_moves; k++) {
     ReadGameHistorySlot(int(k), word, sizeof word);
@@ -245,7 +259,7 @@ int CommandMoveNumber(SearchBlock*) {
   const long number = std::strtol(command_words[1], nullptr, 10);
   // Move 0 or below has no slot in the game record.
   if (number < 1 || number > kMaxMoveNumber) return Usage("mn <number>");
-  game_move_number = int(number);
+  RenumberGame(int(number));
   EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
   return kCommandDone;
 }

@@ -9,6 +9,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/command_words.h"
+#include "interface/file_output.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
@@ -32,13 +33,12 @@ FILE* MoveGameRecordTo(const char* name) {
   FILE* fresh = std::fopen(name, "w+");
   if (!fresh) return nullptr;
   if (game_record_file) {
-    std::fflush(game_record_file);
-    std::rewind(game_record_file);
-    char bytes[4096];
-    size_t got;
-    while ((got = std::fread(bytes, 1, sizeof bytes, game_record_file)) > 0) std::fwrite(bytes, 1, got, fresh);
-    std::fflush(fresh);
+    // The record in memory is the whole game even when the old file could
+    // not be written.
+    CopyGameRecordTo(fresh);
     std::fclose(game_record_file);
+  } else {
+    ClearGameRecord();
   }
   return fresh;
 }
@@ -74,14 +74,15 @@ void ShowLogTail(long long count, const char* target) {
   }
   std::fclose(log);
   FILE* out = stdout;
+  WholeFileWrite write;
   if (target) {
-    out = std::fopen(target, "w");
-    if (!out) return;
+    if (!BeginWholeFile(&write, target, "w")) return;
+    out = write.file;
   }
   const size_t wanted = count > 0 ? size_t(count) : 0;
   const size_t first = lines.size() > wanted ? lines.size() - wanted : 0;
   for (size_t i = first; i < lines.size(); i++) std::fprintf(out, "%s\n", lines[i].c_str());
-  if (out != stdout) std::fclose(out);
+  if (out != stdout) FinishWholeFile(&write);
   std::fflush(stdout);
 }
 
@@ -112,6 +113,7 @@ int CommandLog(SearchBlock*) {
     // The target file keeps its '/': the interpreter's split would cut a
     // path into words and write to another file.
     ResplitCommandLine(" \t;=");
+    if (!FileNameWordIsWhole(2)) return kCommandDone;
     ShowLogTail(count, word_count > 2 ? command_words[2] : nullptr);
   }
   return kCommandDone;

@@ -23,6 +23,7 @@ int SetDirectory(char* setting, bool late_log_dir = false) {
     std::fflush(stdout);
     return kCommandDone;
   }
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   const char* word = command_words[1];
   char directory[kCommandWordSize];
   if (std::strchr(word, '(')) {

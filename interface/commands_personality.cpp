@@ -13,6 +13,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/command_words.h"
+#include "interface/file_output.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/personality.h"
@@ -35,9 +36,13 @@ FileIdentity files_being_loaded[kMaxLoadDepth];
 
 constexpr int kFileNameSize = kCommandWordSize + 4;
 
-// The name with ".tpf" appended unless it holds ".tpf" already.
+// The name with ".tpf" appended unless it holds ".tpf" already, or names
+// a device, a FIFO or another file that is not a regular one, which gets
+// no extension: "/dev/null.tpf" would be a new file in /dev.
 void PersonalityFileName(char* name, const char* typed) {
-  std::snprintf(name, kFileNameSize, "%s%s", typed, std::strstr(typed, ".tpf") ? "" : ".tpf");
+  struct stat status;
+  const bool special = stat(typed, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+  std::snprintf(name, kFileNameSize, "%s%s", typed, std::strstr(typed, ".tpf") || special ? "" : ".tpf");
 }
 
 // The game position counts its material incrementally with the piece
@@ -126,11 +131,12 @@ void SetTerm(SearchBlock* block) {
 void SaveTerms(const char* typed) {
   char name[kFileNameSize];
   PersonalityFileName(name, typed);
-  FILE* file = std::fopen(name, "w");
-  if (!file) {
+  WholeFileWrite write;
+  if (!BeginWholeFile(&write, name, "w")) {
     EmitMessage(kAlwaysShow, "ERROR.  Unable to open %s for writing\n", typed);
     return;
   }
+  FILE* file = write.file;
   std::printf("saving to file \"%s\"\n", name);
   std::fflush(stdout);
   std::fprintf(file, "# Tamrik v%s personality file\n", version_text);
@@ -146,7 +152,7 @@ void SaveTerms(const char* typed) {
     std::fprintf(file, "\n");
   }
   std::fprintf(file, "exit\n");
-  std::fclose(file);
+  FinishWholeFile(&write);
 }
 
 // Runs the lines of a personality file. Whatever buffered input and
@@ -202,6 +208,9 @@ int CommandPersonality(SearchBlock* block) {
   // into words and save or load another file.
   if (word_count >= 2 && (!std::strcmp(command_words[1], "save") || !std::strcmp(command_words[1], "load")))
     ResplitCommandLine(" \t;=");
+  if (word_count >= 3 && (!std::strcmp(command_words[1], "save") || !std::strcmp(command_words[1], "load")) &&
+      !FileNameWordIsWhole(2))
+    return kCommandDone;
   if (word_count == 2 && std::strcmp(command_words[1], "list") == 0) {
     ListTerms();
     return kCommandDone;

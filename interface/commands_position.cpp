@@ -68,6 +68,7 @@ void FinishPositionSetUp(SearchBlock* block, int clear_game_over) {
   // A set-up position starts a game record at move 1; with black to move,
   // white's first slot holds a pass.
   game_move_number = 1;
+  record_first_move = 1;
   if (side_to_move == kBlack) {
     side_to_move = kWhite;
     RecordPass();
@@ -110,6 +111,7 @@ int CommandEdit(SearchBlock* block) {
 int CommandLoad(SearchBlock* block) {
   ResplitCommandLine(" \t=");
   if (word_count < 3) return Usage("input <filename> title");
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   FILE* file = std::fopen(command_words[1], "r");
   if (!file) {
     std::printf("file does not exist.\n");

@@ -71,6 +71,7 @@ void PlayTypedLines(SearchBlock* block) {
 int ReadGame(SearchBlock* block, bool from_start) {
   // A file name keeps its '/'.
   ResplitCommandLine(" \t=");
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   ForgetPreviousLine();
   FILE* source = nullptr;
   const bool from_file = word_count > 1;
@@ -88,6 +89,7 @@ int ReadGame(SearchBlock* block, bool from_start) {
     SetupStartPosition(block);
     side_to_move = kWhite;
     game_move_number = 1;
+    record_first_move = 1;
     moves_until_control[kBlack] = moves_until_control[kWhite] = period_moves;
   }
   if (from_file) {

@@ -8,6 +8,7 @@
 #include "interface/command.h"
 #include "interface/command_handlers.h"
 #include "interface/fen_output.h"
+#include "interface/file_output.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/pgn_tags.h"
@@ -16,8 +17,9 @@ namespace {
 
 // The move text of a saved game is written out once a line reaches this.
 constexpr size_t kPgnLineWidth = 60;
-// FEN tag of a game that black began from the standard array.
-constexpr const char* kStandardFenBlackToMove = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+// The standard array as a set-up position, for a game that black began
+// or whose moves do not start at move 1.
+constexpr const char* kStandardPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
 // A file name keeps its '/': the interpreter's split would cut a path
 // into words and write to the wrong file.
@@ -56,7 +58,7 @@ void WriteTagLines(FILE* out) {
 
 // The set-up position as a whole FEN for the FEN tag: the stored text
 // marks "no castling" with a second blank and has no move counters, which
-// PGN readers refuse; the game's record starts at move 1.
+// PGN readers refuse; the game's record starts at record_first_move.
 std::string FenTagText(const char* fen) {
   std::string text;
   int fields = 0;
@@ -69,7 +71,7 @@ std::string FenTagText(const char* fen) {
     text.append(p, size_t(end - p));
     p = end;
   }
-  if (fields <= 4) text += " 0 1";
+  if (fields <= 4) text += " 0 " + std::to_string(record_first_move);
   return text;
 }
 
@@ -78,17 +80,19 @@ void WriteGame(FILE* out) {
   const int played = game_record_file ? PlayedHalfMoves() : 0;
   char word[kSlotTextWidth + 1];
   const bool black_began = played > 0 && ReadGameHistorySlot(0, word, sizeof word) && !std::strcmp(word, "pass");
+  // Readers number the moves from the FEN's move number, or from 1.
   if (setup_fen[0])
     std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n", FenTagText(setup_fen).c_str());
-  else if (black_began)
-    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n", kStandardFenBlackToMove);
+  else if (black_began || record_first_move != 1)
+    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n\n",
+                 FenTagText((std::string(kStandardPlacement) + (black_began ? " b" : " w") + " KQkq -").c_str()).c_str());
   else
     std::fprintf(out, "\n");
 
-  std::string line = black_began ? "1... " : "";
+  std::string line = black_began ? std::to_string(record_first_move) + "... " : "";
   for (int k = black_began ? 1 : 0; k < played; k++) {
     ReadGameHistorySlot(k, word, sizeof word);
-    if (k % 2 == 0) line += std::to_string(k / 2 + 1) + ". ";
+    if (k % 2 == 0) line += std::to_string(k / 2 + record_first_move) + ". ";
     line += word;
     line += ' ';
     if (line.size() >= kPgnLineWidth) {
@@ -103,14 +107,20 @@ void WriteGame(FILE* out) {
 // The file the second command word names, opened for writing, or standard
 // output without one; nullptr (with the message printed) when it cannot be
 // opened.
-FILE* OpenOutputNamedByCommand() {
+FILE* OpenOutputNamedByCommand(WholeFileWrite* write) {
   if (word_count < 2) return stdout;
-  FILE* out = std::fopen(command_words[1], "w");
-  if (!out) {
+  if (!BeginWholeFile(write, command_words[1], "w")) {
     std::printf("unable to open %s for write.\n", command_words[1]);
     std::fflush(stdout);
+    return nullptr;
   }
-  return out;
+  return write->file;
+}
+
+// 1 when everything written to out reached it (the failure is reported).
+int CloseOutput(FILE* out, WholeFileWrite* write) {
+  if (out == stdout) return std::fflush(stdout) == 0;
+  return FinishWholeFile(write);
 }
 
 }  // namespace
@@ -123,7 +133,7 @@ int CommandHistory(SearchBlock*) {
     char word[kSlotTextWidth + 1];
     ReadGameHistorySlot(k, word, sizeof word);
     if (k % 2 == 0)
-      std::printf("%3d  %-10s", k / 2 + 1, word);
+      std::printf("%3d  %-10s", k / 2 + record_first_move, word);
     else
       std::printf("  %-10s\n", word);
   }
@@ -170,10 +180,12 @@ int CommandTags(SearchBlock*) {
 
 int CommandSavegame(SearchBlock*) {
   ResplitCommandLine(kFileNameDelimiters);
-  FILE* out = OpenOutputNamedByCommand();
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
+  WholeFileWrite write;
+  FILE* out = OpenOutputNamedByCommand(&write);
   if (!out) return kCommandDone;
   WriteGame(out);
-  if (out != stdout) std::fclose(out);
+  if (!CloseOutput(out, &write)) return kCommandDone;
   std::printf("PGN save complete.\n");
   std::fflush(stdout);
   return kCommandDone;
@@ -181,19 +193,19 @@ int CommandSavegame(SearchBlock*) {
 
 int CommandSavepos(SearchBlock* block) {
   ResplitCommandLine(kFileNameDelimiters);
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   char fen[kSetupFenSize];
   FormatPositionFen(block, side_to_move, fen, sizeof fen);
   if (word_count > 1 && !std::strcmp(command_words[1], "*")) {
     std::snprintf(setup_fen, kSetupFenSize, "%s", fen);
     return kCommandDone;
   }
-  FILE* out = OpenOutputNamedByCommand();
+  WholeFileWrite write;
+  FILE* out = OpenOutputNamedByCommand(&write);
   if (!out) return kCommandDone;
   std::fprintf(out, "setboard %s\n", fen);
-  if (out != stdout) {
-    std::fprintf(out, "exit\n");
-    std::fclose(out);
-  }
+  if (out != stdout) std::fprintf(out, "exit\n");
+  if (!CloseOutput(out, &write)) return kCommandDone;
   std::printf("FEN save complete.\n");
   std::fflush(stdout);
   return kCommandDone;

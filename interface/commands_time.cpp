@@ -8,6 +8,7 @@
 #include "interface/command_handlers.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/input.h"
@@ -392,7 +393,7 @@ int CommandTt(SearchBlock* block) {
     DeductMoveTime(used, kWhite);
     std::snprintf(input_line, kInputLineSize, "clock");
     ExecuteCommand(block);
-    game_move_number++;
+    RenumberGame(game_move_number + 1);
     if (used < 0) return kCommandDone;
   }
 }

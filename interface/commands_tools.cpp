@@ -56,6 +56,7 @@ bool TakeFileName(const char* delimiters, const char* usage, char (&file_name)[k
     std::fflush(stdout);
     return false;
   }
+  if (!FileNameWordIsWhole(1)) return false;
   std::snprintf(file_name, sizeof file_name, "%s", command_words[1]);
   return true;
 }
@@ -172,6 +173,8 @@ int CommandBook(SearchBlock* block) {
   // Building plays the games on block 0: not while a search uses it.
   if (word_count > 1 && !std::strcmp(command_words[1], "create") && (search_active || ponder_active))
     return kCommandNeedsIdle;
+  if (word_count > 1 && !std::strcmp(command_words[1], "create") && (!FileNameWordIsWhole(0) || !FileNameWordIsWhole(2)))
+    return kCommandDone;
   CreateBook(block, word_count, command_words);
   return kCommandDone;
 }

@@ -165,6 +165,7 @@ int CommandBatch(SearchBlock*) {
 int CommandInput(SearchBlock*) {
   ResplitCommandLine(" \t=");
   if (word_count < 2) return Usage("input <filename>");
+  if (!FileNameWordIsWhole(1)) return kCommandDone;
   // One command file at a time: a nested file would leave the outer one
   // open with its rest unread.
   if (command_source != stdin) {

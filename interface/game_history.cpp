@@ -1,7 +1,9 @@
 #include "interface/game_history.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "interface/game_state.h"
 #include "interface/startup.h"
@@ -12,22 +14,62 @@
 
 FILE* game_record_file = nullptr;
 char game_file_name[kLogNameSize];
+int record_first_move = 1;
+
+namespace {
+
+// The record itself: the file is a copy of it that may fail to be
+// written. A slot of zero bytes was never written.
+std::vector<GameHistorySlot> record_slots;
+// The current file could not be written and the user has been told.
+bool record_write_reported = false;
+
+void ReportRecordWriteFailure(int error) {
+  if (record_write_reported) return;
+  record_write_reported = true;
+  EmitMessage(kAlwaysShow, "ERROR.  cannot write the game-history file %s (%s): the game is kept in memory only.\n",
+              game_file_name, std::strerror(error));
+}
+
+// Writes one slot's bytes at its place in file; 0 when the file refused.
+int WriteSlotToFile(FILE* file, int slot, const GameHistorySlot& bytes) {
+  errno = 0;
+  if (std::fseek(file, long(slot) * long(sizeof bytes), SEEK_SET) != 0) return 0;
+  if (std::fwrite(&bytes, sizeof bytes, 1, file) != 1) return 0;
+  // Readers of the same stream seek first; the flush keeps the file on
+  // disk current for anyone looking at it while the game goes on, and
+  // shows a full disk now rather than at some later write.
+  return std::fflush(file) == 0;
+}
+
+}  // namespace
+
+void RenumberGame(int move_number) {
+  record_first_move += move_number - game_move_number;
+  game_move_number = move_number;
+}
 
 void WriteGameHistorySlot(int slot, const char* text) {
-  if (!game_record_file || slot < 0) return;
-  fseek(game_record_file, long(slot) * long(sizeof(GameHistorySlot)), SEEK_SET);
-  fprintf(game_record_file, "%9.9s\n", text);
-  // Readers of the same stream seek first; the flush keeps the file on
-  // disk current for anyone looking at it while the game goes on.
-  fflush(game_record_file);
+  if (!game_record_file || slot < 0 || slot >= kMaxGameHistorySlots) return;
+  char formatted[sizeof(GameHistorySlot) + 1];
+  std::snprintf(formatted, sizeof formatted, "%9.9s\n", text);
+  GameHistorySlot bytes;
+  std::memcpy(&bytes, formatted, sizeof bytes);
+  if (size_t(slot) >= record_slots.size()) record_slots.resize(size_t(slot) + 1, GameHistorySlot{});
+  record_slots[size_t(slot)] = bytes;
+  if (!WriteSlotToFile(game_record_file, slot, bytes)) {
+    const int error = errno ? errno : EIO;
+    // The next move tries again: the disk may have room by then.
+    std::clearerr(game_record_file);
+    ReportRecordWriteFailure(error);
+  }
 }
 
 int ReadGameHistorySlot(int slot, char* word, int word_size) {
   if (word_size > 0) word[0] = 0;
-  if (!game_record_file || slot < 0 || word_size <= 0) return 0;
-  char bytes[sizeof(GameHistorySlot)];
-  if (fseek(game_record_file, long(slot) * long(sizeof bytes), SEEK_SET) != 0) return 0;
-  const size_t got = fread(bytes, 1, sizeof bytes, game_record_file);
+  if (!game_record_file || slot < 0 || word_size <= 0 || size_t(slot) >= record_slots.size()) return 0;
+  const char* bytes = record_slots[size_t(slot)].text;
+  const size_t got = sizeof(GameHistorySlot);
   // Only this slot's bytes are looked at: a blank slot, or the zero bytes
   // of a slot never written, must not hand out the next slot's move.
   size_t i = 0;
@@ -38,6 +80,25 @@ int ReadGameHistorySlot(int slot, char* word, int word_size) {
   }
   word[length] = 0;
   return length > 0;
+}
+
+void ClearGameRecord() {
+  record_slots.clear();
+  record_write_reported = false;
+}
+
+int CopyGameRecordTo(FILE* file) {
+  record_write_reported = false;
+  for (size_t slot = 0; slot < record_slots.size(); slot++) {
+    if (!record_slots[slot].newline) continue;  // never written: a hole, as in the old file
+    if (!WriteSlotToFile(file, int(slot), record_slots[slot])) {
+      const int error = errno ? errno : EIO;
+      std::clearerr(file);
+      ReportRecordWriteFailure(error);
+      return 0;
+    }
+  }
+  return 1;
 }
 
 // More half-moves than any game the file is kept for.
@@ -70,6 +131,7 @@ int OpenGameFiles() {
   SetGameFileNames(NextLogNumber());
   message_log = fopen(log_file_name, "w");
   game_record_file = fopen(game_file_name, "w+");
+  ClearGameRecord();
   return game_record_file != nullptr;
 }
 
@@ -78,4 +140,5 @@ void CloseGameFiles() {
   if (game_record_file) fclose(game_record_file);
   message_log = nullptr;
   game_record_file = nullptr;
+  ClearGameRecord();
 }

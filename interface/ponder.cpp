@@ -93,7 +93,6 @@ int PonderOnPredictedMove(int side) {
   if (!SearchInputCanInterrupt()) return kNoPonderSearch;
   SearchBlock* block = search_blocks[0];
   std::strcpy(hint_text, "none");
-  const int saved_move_number = game_move_number;
   // The legality tests try moves at ply 1, which must hold the game's status.
   block->ply_status[1] = block->ply_status[0];
 
@@ -137,7 +136,9 @@ int PonderOnPredictedMove(int side) {
   ponder_active = 0;
   search_active = 0;
   prior_opponent_reply = saved_reply;
-  game_move_number = saved_move_number;
+  // Counted back rather than restored: an "mn" during the search has
+  // renumbered the game.
+  if (side == kBlack) game_move_number--;
   TakeBackMove(block, 0, ponder_move, side);
   // The reply wrote ply 1; the game position is ply 0's again.
   block->ply_status[1] = block->ply_status[0];

@@ -7,6 +7,7 @@
 #include "interface/command.h"
 #include "interface/engine_state.h"
 #include "interface/format.h"
+#include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
 #include "interface/messages.h"
@@ -94,7 +95,7 @@ void HandleInputWhileSearching(int ply) {
         // slot to the moves that follow.
         const long long number = ReadNumber(command_words[1]);
         if (number >= 1 && number <= 1000000000) {
-          game_move_number = int(number);
+          RenumberGame(int(number));
           EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
         } else {
           std::printf("usage:  mn <number>\n");

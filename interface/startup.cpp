@@ -187,6 +187,7 @@ void StartFreshGame(int save_only) {
   starter_book = normal_starter_book;
   side_to_move = kWhite;
   game_move_number = 1;
+  record_first_move = 1;
   clock_remaining[0] = clock_remaining[1] = period_time;
   moves_until_control[0] = moves_until_control[1] = period_moves;
   if (game_has_moves && message_log) {

@@ -267,6 +267,13 @@ TEST_F(BookCreate, AFailedBuildLeavesTheOldBookInUse) {
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"book.bin", "empty.pgn", "small.pgn", "tags.pgn"}));
 }
 
+TEST_F(BookCreate, APartialBookOfAKilledBuildIsRemovedByTheNext) {
+  WriteText(dir.File("book.bin.partial.k1LLed"), std::string(5000, 'x'));
+  const std::string printed = Run("book create small.pgn 60");
+  EXPECT_NE(printed.find("\n\nparsed "), std::string::npos) << printed;
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"book.bin", "small.pgn"}));
+}
+
 TEST_F(BookCreate, CommandFormsSetTheSelectionSettings) {
   struct Case {
     const char* line;

@@ -75,9 +75,13 @@ TEST_F(PathCommands, DirectoriesAndDirectoryLists) {
     EXPECT_STREQ(log_dir, c.log) << c.line;
     EXPECT_STREQ(tablebase_dir, c.tb) << c.line;
   }
-  // A directory longer than the setting holds is cut, never written past it.
-  Run("tbpath /" + long_path);
-  EXPECT_EQ(std::string(tablebase_dir), ("/" + long_path).substr(0, kPathSize - 1));
+  // A directory longer than the setting holds is refused: a cut one
+  // would name another directory.
+  EXPECT_EQ(Run("tbpath /" + long_path), "ERROR.  file name longer than 127 characters: /" + long_path.substr(0, 39) + "...\n");
+  EXPECT_STREQ(tablebase_dir, "/tb");
+  const std::string fits = "/" + std::string(kPathSize - 2, 'd');
+  EXPECT_EQ(Run("tbpath " + fits), "");
+  EXPECT_EQ(std::string(tablebase_dir), fits);
 }
 
 // After start-up the book and log directories are still set, with the

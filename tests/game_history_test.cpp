@@ -112,6 +112,37 @@ TEST_F(GameHistoryTest, NothingHappensWithoutAFile) {
   EXPECT_STREQ(word, "");
 }
 
+// A game-history file that opens but takes no byte: the record is the
+// one in memory, and the user hears of the file once.
+TEST_F(GameHistoryTest, AFileThatCannotBeWrittenLosesNoMove) {
+  std::fclose(game_record_file);
+  game_record_file = fopen("/dev/full", "w+");
+  ASSERT_NE(game_record_file, nullptr);
+  snprintf(game_file_name, sizeof game_file_name, "%s", "/dev/full");
+  testing::internal::CaptureStdout();
+  WriteGameHistorySlot(0, "e4");
+  WriteGameHistorySlot(1, "e5");
+  WriteGameHistorySlot(2, "Nf3");
+  WriteGameHistorySlot(1, "c5");
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(said, "ERROR.  cannot write the game-history file /dev/full (No space left on device): "
+                  "the game is kept in memory only.\n");
+  EXPECT_EQ(Read(0), "e4");
+  EXPECT_EQ(Read(1), "c5");
+  EXPECT_EQ(Read(2), "Nf3");
+  EXPECT_EQ(Read(3), "<none>");
+
+  // A file that can be written again gets the whole record.
+  FILE* fresh = fopen(Path("game.002").c_str(), "w+");
+  ASSERT_NE(fresh, nullptr);
+  WriteGameHistorySlot(5, "a6");  // after a hole, as the file would have it
+  EXPECT_EQ(CopyGameRecordTo(fresh), 1);
+  std::fclose(fresh);
+  const std::string copied = Slurp(Path("game.002"));
+  EXPECT_EQ(copied.substr(0, 30), "       e4\n       c5\n      Nf3\n");
+  EXPECT_EQ(copied.substr(50), "       a6\n");
+}
+
 // Replays on a game block of its own, put in block 0's place.
 class ReplayTest : public GameHistoryTest {
  protected:

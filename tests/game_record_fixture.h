@@ -24,6 +24,8 @@ class GameRecordFixture : public FenFixture {
     saved_record = game_record_file;
     game_record_file = std::tmpfile();
     ASSERT_NE(game_record_file, nullptr);
+    ClearGameRecord();
+    record_first_move = 1;
     protocol_mode = search_active = ponder_active = 0;
     command_source = stdin;
   }

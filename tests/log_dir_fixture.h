@@ -42,6 +42,7 @@ class LogDirTest : public ::testing::Test {
     verbosity_mask = kDefaultVerbosity;
     message_log = nullptr;
     game_record_file = nullptr;
+    ClearGameRecord();
   }
   void TearDown() override {
     CloseGameFiles();

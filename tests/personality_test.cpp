@@ -123,6 +123,17 @@ TEST_F(Personality, FilesNamedByAPath) {
   EXPECT_EQ(bad_trade_bonus, changed - 7);
 }
 
+TEST_F(Personality, DevicesKeepTheirNamesAndFailedWritesAreReported) {
+  // "/dev/null.tpf" would be a new file in /dev.
+  std::remove("/dev/null.tpf");
+  EXPECT_EQ(Run("personality save /dev/null"), "saving to file \"/dev/null\"\n");
+  struct stat status;
+  EXPECT_NE(stat("/dev/null.tpf", &status), 0);
+  std::remove("/dev/null.tpf");
+  EXPECT_EQ(Run("personality save /dev/full"),
+            "saving to file \"/dev/full\"\nERROR.  unable to write /dev/full (No space left on device).\n");
+}
+
 TEST_F(Personality, SetFormsAndTheirChecks) {
   struct Case {
     const char* line;

@@ -8,6 +8,7 @@
 #include "interface/clock.h"
 #include "interface/command.h"
 #include "interface/engine_state.h"
+#include "interface/file_output.h"
 #include "interface/format.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
@@ -44,6 +45,7 @@ constexpr long long kMostMoveNumber = 1000000;
 struct AnnotationRun {
   FILE* pgn = nullptr;
   FILE* out = nullptr;
+  WholeFileWrite output;   // out's file, which replaces an earlier one only when complete
   OutputKind kind = kPgnOutput;
   const char* suffix = "";
   char colour[kCommandWordSize] = "";
@@ -357,7 +359,8 @@ void Finish(AnnotationRun& run) {
   if (run.kind == kHtmlOutput) EmitHtmlEpilogue(run.out);
   if (run.kind == kLatexOutput) EmitLatexEpilogue(run.out);
   std::fclose(run.pgn);
-  std::fclose(run.out);
+  FinishWholeFile(&run.output);
+  run.out = nullptr;
   fixed_move_time = 0;
   depth_limit = run.saved_depth_limit;
   only_move = 0;
@@ -398,6 +401,7 @@ void RunAnnotation() {
     std::fflush(stdout);
     return;
   }
+  if (!FileNameWordIsWhole(1)) return;
   AnnotationRun run;
   if (!std::strcmp(command_words[0], "annotateh")) {
     run.kind = kHtmlOutput;
@@ -430,7 +434,7 @@ void RunAnnotation() {
   }
   static const char* const kExtensions[] = {".can", ".html", ".tex"};
   const std::string out_name = pgn_name + kExtensions[run.kind];
-  run.out = std::fopen(out_name.c_str(), "w");
+  run.out = BeginWholeFile(&run.output, out_name.c_str(), "w") ? run.output.file : nullptr;
   if (!run.out) {
     EmitMessage(kAlwaysShow, "unable to open %s for output\n", out_name.c_str());
     std::fclose(run.pgn);
@@ -459,6 +463,7 @@ void RunAnnotation() {
     block->ply_status[1] = block->ply_status[0];
     side_to_move = kWhite;
     game_move_number = 1;
+    record_first_move = 1;
     // A FEN tag sets its position up (and its side to move) here.
     while (item == kPgnTagLine) item = NextPgnItem(run.pgn, kPgnMainLine);
     if (item == kPgnEndOfFile) break;

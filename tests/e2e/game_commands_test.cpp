@@ -85,13 +85,14 @@ TEST(GameCommands, ForcedMovesFromACommandFileAreEchoed) {
   EXPECT_EQ(run.File("game.001"), Slots({"e4", "e5"}));
 }
 
-TEST(GameCommands, ReplayStopsAtAMoveThatDoesNotFitTheSetUpPosition) {
-  // A new set-up restarts the move count but not the record: replaying
-  // past the set-up reads the earlier game's e4 against two bare kings.
+TEST(GameCommands, RenumberedSetUpReplaysNoneOfTheEarlierGame) {
+  // A new set-up restarts the record; "mn" renumbers it, so a reset to
+  // the set-up's move must not read the earlier game's e4 against two
+  // bare kings.
   const auto run = e2e::RunBatch(
       {"black", "force e4", "setboard 4k3/8/8/8/8/8/8/4K3 w - -", "mn 2", "reset 2", "perft 1", "quit"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_THAT(run.out, HasSubstr("Illegal move: e4\nERROR!  move e4 is illegal\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("ERROR!")));
   EXPECT_EQ(PerftTotals(run.out), std::vector<long long>{5});
 }
 
@@ -100,12 +101,31 @@ TEST(GameCommands, MoveNumberBelowOneIsRefused) {
   EXPECT_EQ(run.status, 0);
   EXPECT_THAT(e2e::WithoutPrompts(run.out), HasSubstr("usage:  mn <number>\nusage:  mn <number>\n"));
   EXPECT_THAT(run.out, HasSubstr("move number set to 5\n"));
-  // White's pass at move 1 is slot 0, black's at move 5 slot 9; the last
-  // "black" takes black's pass back instead of passing for white.
-  const std::string record = run.File("game.001");
-  ASSERT_EQ(record.size(), 100u) << record;
-  EXPECT_EQ(record.substr(0, 10), "     pass\n");
-  EXPECT_EQ(record.substr(90, 10), "     pass\n");
+  // "mn 5" renumbers the game: white's pass is now the one of move 5, in
+  // slot 0; "white" takes it back and "black" records it again there.
+  EXPECT_EQ(run.File("game.001"), "     pass\n");
+}
+
+TEST(GameCommands, UndoWithNothingToTakeBackChangesNothing) {
+  // Black to move from a set-up: the record holds only white's pass.
+  // At the console the program answers black's move at once.
+  for (const std::vector<std::string>& mode :
+       {std::vector<std::string>{"xboard", "force"}, std::vector<std::string>{"sd 1"}}) {
+    std::vector<std::string> lines = mode;
+    lines.insert(lines.end(), {"setboard 4k3/4Q3/8/8/8/8/8/4K3 b - - 0 1", "undo", "savepos", "remove", "savepos",
+                               "Qe6", "Kxe7", "quit"});
+    const auto run = e2e::RunBatch(lines);
+    ASSERT_EQ(run.status, 0);
+    const std::string out = e2e::WithoutPrompts(run.out);
+    EXPECT_THAT(out, HasSubstr("setboard 4k3/4Q3/8/8/8/8/8/4K3 b  - -\nFEN save complete.\n"
+                               "setboard 4k3/4Q3/8/8/8/8/8/4K3 b  - -\nFEN save complete.\n"))
+        << out;
+    // The move stays with black: white's move is refused, black's taken.
+    EXPECT_THAT(out, HasSubstr("Illegal move: Qe6\n")) << out;
+    EXPECT_THAT(out, Not(HasSubstr("Illegal move: Kxe7"))) << out;
+    // Taking the queen leaves bare kings.
+    EXPECT_THAT(out, HasSubstr("nsufficient material")) << out;
+  }
 }
 
 TEST(GameCommands, PositionsFromAFileWildSevenAndMirrors) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,98 @@ TEST(SavedGames, ReadAtTheConsoleTakesTheLinesThatFollow) {
                                  "illegal move.\nread.Black(2): NOTICE: 59 moves to next time control\n"));
   EXPECT_THAT(run.out, HasSubstr("  1  e4          e5        \n  2  Nf3         ...\n"));
   EXPECT_EQ(run.File("game.001"), "       e4\n       e5\n      Nf3\n");
+}
+
+TEST(SavedGames, RenumberedGamesKeepEveryMoveAndReplay) {
+  if (access(kPgnExtract, X_OK) != 0) GTEST_SKIP() << kPgnExtract << " is not installed";
+  // "mn" gives the current move a number: the record numbers its moves
+  // from there, and the saved game says where they start.
+  const std::string ruy = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+  const auto run = e2e::RunBatch({"xboard", "force", "setboard " + ruy, "mn 3", "Bb5", "Nf6", "savegame ruy.pgn",
+                                  "history", "undo", "savepos", "new", "force", "read ruy.pgn", "savepos",
+                                  "new", "force", "mn 100000", "e4", "e5", "savegame far.pgn", "undo", "undo",
+                                  "savepos", "quit"});
+  ASSERT_EQ(run.status, 0);
+  const std::string out = e2e::WithoutPrompts(run.out);
+  EXPECT_THAT(run.File("ruy.pgn"), HasSubstr("[FEN \"" + ruy + " 0 3\"]\n[SetUp \"1\"]\n\n3. Bb5 Nf6 *\n"));
+  EXPECT_THAT(out, HasSubstr("    white       black\n  3  Bb5         Nf6       \n"));
+  EXPECT_THAT(run.File("far.pgn"),
+              HasSubstr("[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 100000\"]\n[SetUp \"1\"]\n\n"
+                        "100000. e4 e5 *\n"));
+  EXPECT_THAT(out, Not(HasSubstr("llegal"))) << out;
+  EXPECT_THAT(out, Not(HasSubstr("ERROR"))) << out;
+  // Each undo takes back exactly one half-move; "read" replays the game.
+  const std::vector<std::string> positions = SavedPositions(run.out);
+  ASSERT_EQ(positions.size(), 3u) << run.out;
+  EXPECT_EQ(positions[0], "setboard r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq -");
+  EXPECT_EQ(positions[1], "setboard r1bqkb1r/pppp1ppp/2n2n2/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -");
+  EXPECT_EQ(positions[2], "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  for (const char* name : {"ruy.pgn", "far.pgn"}) {
+    const ExtractResult extract = RunPgnExtract(run.dir, name);
+    EXPECT_EQ(extract.status, 0) << name << ": " << extract.errors;
+    EXPECT_THAT(extract.errors, HasSubstr("1 game matched out of 1")) << name << ": " << extract.errors;
+  }
+}
+
+TEST(SavedGames, WritesThatFailAreNotReportedAsDone) {
+  const auto run = e2e::RunBatch({"quit"}, e2e::Options().Args({"savegame /dev/full", "savepos /dev/full"}));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, Not(HasSubstr("complete.")));
+  EXPECT_THAT(run.out, HasSubstr("ERROR.  unable to write /dev/full (No space left on device).\n"
+                                 "ERROR.  unable to write /dev/full (No space left on device).\n"));
+}
+
+TEST(SavedGames, FileNamesThatDoNotFitAreRefusedNotCut) {
+  const std::string name = std::string(150, 'n') + ".pgn";
+  const std::string cut = name.substr(0, 127);
+  const std::vector<std::string> writers = {"savegame " + name, "savepos " + name, "personality save " + name};
+  const std::vector<std::string> readers = {"read " + name, "input " + name, "load " + name + " x",
+                                            "personality load " + name, "book create " + name + " 10"};
+  std::vector<std::string> lines = writers;
+  lines.insert(lines.end(), readers.begin(), readers.end());
+  lines.push_back("quit");
+  // The cut name is there to be read: no reader may take it for the one asked for.
+  const auto run = e2e::RunBatch(lines, e2e::Options().File(cut, "setboard 8/8/8/8/8/8/k7/K7 w - -\nexit\n"));
+  ASSERT_EQ(run.status, 0);
+  const std::string refused = "ERROR.  file name longer than 127 characters: " + name.substr(0, 40) + "...\n";
+  size_t count = 0;
+  for (size_t at = run.out.find(refused); at != std::string::npos; at = run.out.find(refused, at + 1)) count++;
+  EXPECT_EQ(count, writers.size() + readers.size()) << run.out;
+  EXPECT_EQ(run.File(cut), "setboard 8/8/8/8/8/8/k7/K7 w - -\nexit\n");
+  EXPECT_FALSE(run.HasFile(cut + ".tpf"));
+  EXPECT_FALSE(run.HasFile(name));
+  EXPECT_THAT(run.out, Not(HasSubstr("complete.")));
+  EXPECT_THAT(run.out, Not(HasSubstr("saving to file")));
+}
+
+// A log directory of the test's own whose game-history file is /dev/full:
+// it opens, and every write of it fails for lack of room, even as root.
+class FullHistoryDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tamrik-full-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    ASSERT_EQ(symlink("/dev/full", (dir_ + "/game.001").c_str()), 0);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_;
+};
+
+TEST_F(FullHistoryDisk, TheGameIsKeptAndTheFailureSaidOnce) {
+  const auto run = e2e::RunBatch({"xboard", "force", "e4", "e5", "Nf3", "history", "savegame game.pgn", "undo",
+                                  "savepos", "quit"},
+                                 e2e::Options().Args({"logpath " + dir_}));
+  ASSERT_EQ(run.status, 0);
+  const std::string said = "ERROR.  cannot write the game-history file " + dir_ + "/game.001 (No space left on device)";
+  const size_t first = run.out.find(said);
+  ASSERT_NE(first, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(said, first + 1), std::string::npos) << run.out;
+  EXPECT_THAT(run.out, HasSubstr("  1  e4          e5        \n  2  Nf3         ...\n"));
+  EXPECT_THAT(run.File("game.pgn"), HasSubstr("\n\n1. e4 e5 2. Nf3 *\n"));
+  EXPECT_THAT(run.out, Not(HasSubstr("llegal")));
+  EXPECT_EQ(SavedPositions(run.out),
+            std::vector<std::string>{"setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -"});
 }
 
 TEST(LogCommand, OffWithNoLogOpenAndOnWhileLoggingKeepTheGame) {
