@@ -271,11 +271,10 @@ bool CollectMoves(SearchBlock* block, FILE* pgn, int maxply, BookSortRecord* buf
       in_header = false;
       in_game = true;
       counts.games++;
-      SetupStartPosition(block);
+      move_number = SetUpPgnGameStart(block);
       block->ply_status[1] = block->ply_status[2] = block->ply_status[0];
       plies = 0;
-      side = kWhite;
-      move_number = 1;
+      side = side_to_move;
     }
     if (!in_game) continue;
 

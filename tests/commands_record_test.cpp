@@ -361,3 +361,55 @@ TEST_F(RecordCommands, ReadReplaysTheMainLineAndSkipsWhatIsNoMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game from the initial position, one from a position with black to
+// move, and the moves that follow in each.
+constexpr const char* kInitialGame = "[Event \"a\"]\n[Site \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+constexpr const char* kBlackToMoveGame =
+    "[Event \"b\"]\n[Site \"y\"]\n[SetUp \"1\"]\n"
+    "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n\n1... e5 2. Nf3 Nc6 *\n\n";
+constexpr const char* kAfterInitialGame = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+constexpr const char* kAfterBlackToMoveGame = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+
+TEST_F(RecordCommands, ReadStartsEachGameFromItsOwnPosition) {
+  struct Case {
+    const char* name;
+    const char* before;  // a set-up before the command, or ""
+    const char* command;
+    std::string text;
+    const char* fen;       // the position after it
+    const char* setup;     // setup_fen after it
+    int move_number;
+    const char* first_slot;
+  };
+  const char* const kFenBefore = "setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1";
+  const std::vector<Case> cases = {
+      {"initial game after a set-up", kFenBefore, "read", kInitialGame, kAfterInitialGame, "", 4, "e4"},
+      {"black to move", "", "read", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+      {"black to move after a set-up", kFenBefore, "read", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+      {"a later game without FEN", kFenBefore, "read", std::string(kBlackToMoveGame) + kInitialGame,
+       kAfterInitialGame, "", 4, "e4"},
+      {"reada of a FEN game", "", "reada", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quiet("setboard " + std::string(kStartFen));
+    setup_fen[0] = 0;
+    if (c.before[0]) Quiet(c.before);
+    const TempPgn game(c.text);
+    Printed(std::string(c.command) + " " + game.name());
+    EXPECT_EQ(CurrentFen(), c.fen);
+    EXPECT_STREQ(setup_fen, c.setup);
+    EXPECT_EQ(game_move_number, c.move_number);
+    char word[kSlotTextWidth + 1];
+    ASSERT_TRUE(ReadGameHistorySlot(0, word, sizeof word));
+    EXPECT_STREQ(word, c.first_slot);
+  }
+}
+
+}  // namespace
