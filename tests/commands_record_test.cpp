@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "book/book_file.h"
+#include "book/book_select.h"
+#include "interface/opponent_settings.h"
 #include "book/learning.h"
 #include "game_record_fixture.h"
 #include "interface/clock.h"
@@ -23,6 +26,8 @@
 #include "interface/resign_draw_settings.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
+#include "interface/resign_draw.h"
+#include "tests/book_fixture.h"
 
 namespace {
 
@@ -410,6 +415,77 @@ TEST_F(RecordCommands, ReadStartsEachGameFromItsOwnPosition) {
     ASSERT_TRUE(ReadGameHistorySlot(0, word, sizeof word));
     EXPECT_STREQ(word, c.first_slot);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Ten searches out of book at depth 15 scoring 10..100 fix the value to
+// learn at the eleventh (12); the game's end that follows, whatever its
+// result, must not replace it.
+TEST_F(RecordCommands, TheFirstSearchesAfterTheBookOutweighTheGameEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> end_game;
+  };
+  const std::vector<Case> cases = {
+      {"a lost result", [&] { Quiet("result 0-1"); }},
+      {"the opponent resigns", [&] { Quiet("resign"); }},
+      {"a new game", [&] { Quiet("new"); }},
+      {"the program resigns",
+       [&] {
+         resign_threshold = 1;
+         resign_moves = 1;
+         clock_remaining[0] = clock_remaining[1] = 100000;
+         testing::internal::CaptureStdout();
+         WeighResignationAndDrawOffer(block, -1000);
+         testing::internal::GetCapturedStdout();
+       }},
+  };
+  const u64 key = 0x0002000000000001ull;
+  book_fixture::TempDir dir;
+  FILE* const saved_book = opening_book;
+  const int saved_threshold = resign_threshold, saved_moves = resign_moves;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    book_fixture::WriteBook(dir.File("book.bin"), {{key, 0xa0000003, 0}});
+    opening_book = std::fopen(dir.File("book.bin").c_str(), "rb+");
+    ASSERT_NE(opening_book, nullptr);
+    program_colour = kWhite;
+    engine_elo = opponent_elo = 2500;
+    learning_enabled = 1;
+    game_result_value = 0;
+    final_search_score = -250;
+    ClearBookLine();
+    long offset = 0;
+    ReadBookCluster(opening_book, key, &offset);
+    book_bucket_offset = offset;
+    book_move_key = key;
+    book_candidate_count = 2;
+    last_turn_from_book = 1;
+    RecordBookLineEntry();
+    testing::internal::CaptureStdout();
+    for (int k = 1; k <= 11; ++k) {
+      moves_since_book = k;
+      LearnBook(k <= 10 ? 10 * k : 0, 15);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(game_result_value, 12);
+    c.end_game();
+    std::fflush(opening_book);
+    EXPECT_FLOAT_EQ(book_fixture::ReadBook(dir.File("book.bin")).records.at(key).learn_score, 0.12f);
+    std::fclose(opening_book);
+    opening_book = nullptr;
+  }
+  opening_book = saved_book;
+  resign_threshold = saved_threshold;
+  resign_moves = saved_moves;
+  moves_since_book = 0;
+  last_turn_from_book = 0;
+  game_result_value = 0;
+  learning_enabled = 1;
+  ClearBookLine();
 }
 
 }  // namespace
