@@ -492,9 +492,16 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
     current_build = nullptr;
     return true;
   }
-  // The new book replaces the one in use, open for reading and writing.
-  DropBookFile(opening_book);
-  opening_book = build.out;
+  if (main_book) {
+    // The new book replaces the one in use, open for reading and writing.
+    DropBookFile(opening_book);
+    opening_book = build.out;
+  } else {
+    // A start book is never the main book, which learning writes into;
+    // the start books in use are read again, a rebuilt one included.
+    std::fclose(build.out);
+    ReopenStartBooks();
+  }
   build.out = nullptr;
   build.partial_name.clear();
   RemovePartialBook(build);

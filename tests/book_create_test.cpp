@@ -238,6 +238,38 @@ TEST_F(BookCreate, StartBooksKeepPlayWeightsInTheirSevenBits) {
   }
 }
 
+TEST_F(BookCreate, AfterAStartBookTheBooksAreThoseOfStartUp) {
+  Run("book create small.pgn 60");
+  FILE* const main = opening_book;
+  ASSERT_NE(main, nullptr);
+  const u64 e4 = KeyAfter({"e2e4"});
+  // The start book in use, as "show book" and the selection read it.
+  auto start_weight = [&]() -> long {
+    if (!starter_book) return -1;
+    long offset = 0;
+    const int count = ReadBookCluster(starter_book, e4, &offset);
+    const int at = FindBookRecord(count, e4);
+    return at < 0 ? -1 : long(cluster_read_buffer[at].status_count & kBookCountMask);
+  };
+  for (int weight : {5, 9}) {
+    SCOPED_TRACE(weight);
+    WriteText(dir.File("start.pgn"), "[Site \"s\"]\n\n1. e4 {play " + std::to_string(weight) + "} e5 *\n");
+    Run("books create start.pgn 30");
+    // book.bin stays the main book that learning writes into; the start
+    // book is the one just built, read from the book directory.
+    EXPECT_EQ(opening_book, main);
+    EXPECT_NE(normal_starter_book, nullptr);
+    EXPECT_EQ(starter_book, normal_starter_book);
+    EXPECT_EQ(start_weight(), weight);
+  }
+  // Books switched off stay off.
+  Run("book off");
+  Run("books create start.pgn 30");
+  EXPECT_EQ(opening_book, nullptr);
+  EXPECT_EQ(starter_book, nullptr);
+  EXPECT_EQ(normal_starter_book, nullptr);
+}
+
 TEST_F(BookCreate, MergesSeveralSortedChunksIntoTheSameBook) {
   const auto games = random_games::RandomGamesPgn(40, 7, 60);
   WriteText(dir.File("games.pgn"), games.pgn);
