@@ -260,11 +260,10 @@ bool CollectMoves(SearchBlock* block, FILE* pgn, int maxply, BookSortRecord* buf
       in_header = false;
       in_game = true;
       counts.games++;
-      SetupStartPosition(block);
+      move_number = SetUpPgnGameStart(block);
       block->ply_status[1] = block->ply_status[2] = block->ply_status[0];
       plies = 0;
-      side = kWhite;
-      move_number = 1;
+      side = side_to_move;
     }
     if (!in_game) continue;
 
@@ -481,9 +480,16 @@ bool BuildBook(SearchBlock* block, int word_count, char** words) {
     current_build = nullptr;
     return true;
   }
-  // The new book replaces the one in use, open for reading and writing.
-  DropBookFile(opening_book);
-  opening_book = build.book.file;
+  if (main_book) {
+    // The new book replaces the one in use, open for reading and writing.
+    DropBookFile(opening_book);
+    opening_book = build.book.file;
+  } else {
+    // A start book is never the main book, which learning writes into;
+    // the start books in use are read again, a rebuilt one included.
+    std::fclose(build.book.file);
+    ReopenStartBooks();
+  }
   build.book.file = nullptr;
   build.out = nullptr;
   RemovePartialBook(build);

@@ -152,7 +152,31 @@ FILE* OpenCheckedBook(const char* name, const char* mode) {
   return book;
 }
 
+// books.bin as the start book in use, and bookc.bin.
+void OpenStartBooks() {
+  char name[kPathSize + 16];
+  std::snprintf(name, sizeof(name), "%s/books.bin", book_dir);
+  normal_starter_book = OpenCheckedBook(name, "rb");
+  starter_book = normal_starter_book;
+  if (!normal_starter_book) EmitMessage(kShowGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
+  std::snprintf(name, sizeof(name), "%s/bookc.bin", book_dir);
+  computer_starter_book = OpenCheckedBook(name, "rb");
+  if (computer_starter_book) EmitMessage(kShowGeneral, "found computer opening book file [%s/bookc.bin].\n", book_dir);
+}
+
 }  // namespace
+
+void ReopenStartBooks() {
+  // Switched off ("book off"): they stay off.
+  if (!opening_book && !starter_book && !normal_starter_book && !computer_starter_book) return;
+  const bool computer = starter_book && starter_book == computer_starter_book;
+  const bool player = starter_book && starter_book == player_starter_book;
+  DropBookFile(normal_starter_book);
+  DropBookFile(computer_starter_book);
+  OpenStartBooks();
+  if (player) starter_book = player_starter_book;
+  else if (computer && computer_starter_book) starter_book = computer_starter_book;
+}
 
 void OpenBookFiles() {
   char name[kPathSize + 16];
@@ -169,13 +193,7 @@ void OpenBookFiles() {
       EmitMessage(kShowGeneral, "book is disabled\n");
     }
   }
-  std::snprintf(name, sizeof(name), "%s/books.bin", book_dir);
-  normal_starter_book = OpenCheckedBook(name, "rb");
-  starter_book = normal_starter_book;
-  if (!normal_starter_book) EmitMessage(kShowGeneral, "unable to open book file [%s/books.bin].\n", book_dir);
-  std::snprintf(name, sizeof(name), "%s/bookc.bin", book_dir);
-  computer_starter_book = OpenCheckedBook(name, "rb");
-  if (computer_starter_book) EmitMessage(kShowGeneral, "found computer opening book file [%s/bookc.bin].\n", book_dir);
+  OpenStartBooks();
   if (opening_book && ReadBookVersion(opening_book) <= kMajorVersion - 1) {
     EmitMessage(kAlwaysShow, "\nERROR!  book.bin not made by version 23.0 or later\n");
     std::fclose(opening_book);

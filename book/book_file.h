@@ -85,6 +85,11 @@ int FindBookRecord(int count, u64 key);
 // Opens the three books from the book directory and checks book.bin's
 // version word; missing or outdated files are reported, never fatal.
 void OpenBookFiles();
+// Opens books.bin and bookc.bin again from the book directory, as at
+// start-up (after a start book was built); the start book in use stays
+// of its kind (normal, computer or a player's). Nothing while the books
+// are switched off.
+void ReopenStartBooks();
 // Closes every book stream once and clears every handle.
 void CloseBookFiles();
 // Closes book (a damaged one) and clears every handle that points at it.

@@ -79,6 +79,10 @@ void LearnBook(int score, int depth) {
   game_result_value = ComputeLearnScore(value, d, engine_elo - opponent_elo, value < 0);
 }
 
+void SetGameEndValue(int value) {
+  if (game_result_value == 0) game_result_value = value;
+}
+
 void WriteBookLearning() {
   if (!opening_book || !learning_enabled) return;
   learning_enabled = 0;

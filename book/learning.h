@@ -35,6 +35,10 @@ void LearnBook(int score, int depth);
 // The value to learn from value found at depth with the rating
 // difference (program minus opponent); negative selects the loss table.
 int ComputeLearnScore(int value, int depth, int rating_difference, int negative);
+// A game-end handler's value (the result, or the last search score): it
+// counts only while no value is known yet, so that the value fixed by the
+// first searches after the book is the one learned.
+void SetGameEndValue(int value);
 // Writes game_result_value into the records of the game's book line,
 // once per game; nothing without a writable book.bin.
 void WriteBookLearning();

@@ -9,9 +9,12 @@
 #include "interface/command_handlers.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "interface/number_argument.h"
 #include "interface/opponent_settings.h"
 
 namespace {
+
+constexpr double kMaxBookWeight = 1000;
 
 // Sets the learned value of every record of book.bin to 0, in place. A
 // cluster claiming more records than the cluster buffer holds cannot be
@@ -44,10 +47,16 @@ int CommandBookw(SearchBlock*) {
     return kCommandDone;
   }
   if (word_count < 3) return kCommandDone;
-  const float weight = float(std::atof(command_words[2]));
-  if (std::strcmp(command_words[1], "freq") == 0) book_frequency_factor = weight;
-  if (std::strcmp(command_words[1], "eval") == 0) book_score_factor = weight;
-  if (std::strcmp(command_words[1], "learn") == 0) book_learn_factor = weight;
+  float* factor = nullptr;
+  if (std::strcmp(command_words[1], "freq") == 0) factor = &book_frequency_factor;
+  if (std::strcmp(command_words[1], "eval") == 0) factor = &book_score_factor;
+  if (std::strcmp(command_words[1], "learn") == 0) factor = &book_learn_factor;
+  if (!factor) return kCommandDone;
+  // The sort values of the book moves, and their squares summed over the
+  // moves, must stay whole numbers that fit.
+  double weight = 0;
+  if (ReadDecimalInRange(command_words[2], -kMaxBookWeight, kMaxBookWeight, "book weight", &weight))
+    *factor = float(weight);
   return kCommandDone;
 }
 

@@ -15,7 +15,7 @@ int CommandEnd(SearchBlock*) {
   stop_requested = 1;
   exit_requested = 1;
   // final_search_score is already from the program's point of view.
-  game_result_value = final_search_score;
+  SetGameEndValue(final_search_score);
   if (moves_since_book != 0) WriteBookLearning();
   // A running search sees stop_requested; the search driver ends the
   // process once it returns, because exit_requested is set.

@@ -34,11 +34,21 @@ void PlayReadMove(SearchBlock* block, MoveWord move, bool from_file) {
 }
 
 // Plays the move items of source; false once the token "exit" came.
-bool PlayItems(SearchBlock* block, FILE* source, bool from_file) {
+// With games true, each game after a header starts from its own position
+// (its FEN, else the initial one); the first one only when from_start or
+// when it has a FEN, so that "reada" goes on with the current game.
+bool PlayItems(SearchBlock* block, FILE* source, bool from_file, bool games, bool from_start) {
+  bool header = false;
   for (;;) {
     const int item = NextPgnItem(source, kPgnMainLine);
     if (item == kPgnEndOfFile) return true;
+    if (item == kPgnTagLine) header = true;
     if (item != kPgnMoveToken) continue;
+    if (games && header) {
+      if (from_start || PgnGameFen()[0]) SetUpPgnGameStart(block);
+      from_start = true;
+    }
+    header = false;
     const i32 move = ReadMoveToken(block, input_line, 0, side_to_move);
     if (move < 0) return false;
     if (move > 0) {
@@ -62,7 +72,7 @@ void PlayTypedLines(SearchBlock* block) {
     FILE* text = fmemopen(line, std::strlen(line), "r");
     if (!text) return;
     NextPgnItem(nullptr, kPgnMainLine);
-    const bool more = PlayItems(block, text, false);
+    const bool more = PlayItems(block, text, false, false, false);
     std::fclose(text);
     if (!more) return;
   }
@@ -85,16 +95,15 @@ int ReadGame(SearchBlock* block, bool from_start) {
   } else {
     std::printf("type \"exit\" to terminate.\n");
   }
+  NextPgnItem(nullptr, kPgnMainLine);
   if (from_start) {
-    SetupStartPosition(block);
-    side_to_move = kWhite;
-    game_move_number = 1;
-    record_first_move = 1;
+    // The initial position, whatever was set up before: a game's own FEN
+    // tag sets its position up.
+    SetUpPgnGameStart(block);
     moves_until_control[kBlack] = moves_until_control[kWhite] = period_moves;
   }
   if (from_file) {
-    NextPgnItem(nullptr, kPgnMainLine);
-    PlayItems(block, source, true);
+    PlayItems(block, source, true, true, from_start);
   } else {
     PlayTypedLines(block);
   }

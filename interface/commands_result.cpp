@@ -44,7 +44,7 @@ int CommandResult(SearchBlock*) {
   else
     return kCommandDone;   // "*" or an unknown word: nothing to learn from
   SetResultTag(text);
-  game_result_value = value;
+  SetGameEndValue(value);
   WriteBookLearning();
   return kCommandDone;
 }
@@ -58,7 +58,7 @@ int CommandResign(SearchBlock*) {
       EmitMessage(kAlwaysShow, "result 0-1\n");
       SetResultTag("0-1");
     }
-    game_result_value = kWonResult;
+    SetGameEndValue(kWonResult);
     WriteBookLearning();
     return kCommandDone;
   }

@@ -90,7 +90,7 @@ int WeighResignationAndDrawOffer(SearchBlock* block, int score) {
   }
 
   if (decision == kResigned) {
-    game_result_value = kLossResult;
+    SetGameEndValue(kLossResult);
     WriteBookLearning();
     if (protocol_mode) EmitMessage(kAlwaysShow, "resign\n");
     RingAlarmBell();

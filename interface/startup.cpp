@@ -158,7 +158,7 @@ void StartFreshGame(int save_only) {
   }
   // The game that ends learns from the program's last search score.
   if (learning_enabled && moves_since_book != 0) {
-    game_result_value = final_search_score;
+    SetGameEndValue(final_search_score);
     WriteBookLearning();
   }
   if (protocol_mode) {

@@ -431,4 +431,35 @@ TEST_F(Annotation, TheAnnotatedGamesReadBackAsPgn) {
   EXPECT_THAT(copy, HasSubstr("{ suggested"));
 }
 
+// A game from a set-up position, with black to move at move 2, then a
+// game from the initial position: each replays from its own start.
+TEST_F(Annotation, SetUpGamesCarryTheirPositionAndMoveNumbers) {
+  const char* const reader = "/usr/games/pgn-extract";
+  if (access(reader, X_OK) != 0) GTEST_SKIP() << "pgn-extract is not installed";
+  const std::string pgn = Copy("set_up.pgn");
+  const std::string printed = Run("annotate " + pgn + " wb 1-999 -1 30 1");
+  EXPECT_THAT(printed, HasSubstr("Black(2): Qf6\n"));
+  EXPECT_THAT(printed, HasSubstr("White(1): d4\n"));
+  const std::string annotated = ReadFile(pgn + ".can");
+  EXPECT_THAT(annotated, HasSubstr("[Result \"*\"]\n[SetUp \"1\"]\n"
+                                   "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2\"]\n"));
+  EXPECT_THAT(annotated, HasSubstr("  2.     ...     Qf6\n"));
+  EXPECT_EQ(Count(annotated, "[FEN "), 1u) << annotated;
+  const std::string report = (dir_ / "report.txt").string();
+  const std::string command = std::string(reader) + " -s -o " + (dir_ / "copy.pgn").string() + " " + pgn +
+                              ".can >" + report + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string said = ReadFile(report);
+  EXPECT_EQ(said, "") << said;
+  const std::string copy = ReadFile((dir_ / "copy.pgn").string());
+  EXPECT_THAT(copy, HasSubstr("2... Qf6"));
+  EXPECT_THAT(copy, HasSubstr("3. Nf3"));
+  EXPECT_THAT(copy, HasSubstr("1. d4"));
+  EXPECT_THAT(copy, HasSubstr("2. c4"));
+  // The game record counts from the set-up start: the game-history file
+  // holds the last game, from its first slot.
+  EXPECT_EQ(game_move_number, 3);
+  EXPECT_EQ(setup_fen[0], 0);
+}
+
 }  // namespace

@@ -184,6 +184,36 @@ TEST_F(BookCreate, FiltersByPlyGamesAndResults) {
             std::string::npos);
 }
 
+TEST_F(BookCreate, EachGameStartsFromItsOwnPositionAndSideToMove) {
+  // A game set up after 1. e4 with black to move, then two games from the
+  // initial position.
+  WriteText(dir.File("setup.pgn"),
+            "[Event \"a\"]\n[Site \"x\"]\n[Result \"*\"]\n[SetUp \"1\"]\n"
+            "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n\n1... e5 2. Nf3 Nc6 *\n\n"
+            "[Event \"b\"]\n[Site \"y\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n\n"
+            "[Event \"c\"]\n[Site \"z\"]\n[Result \"0-1\"]\n\n1. e4 c5 2. Nf3 d6 0-1\n");
+  const std::string printed = Run("book create setup.pgn 60");
+  EXPECT_EQ(printed.find("illegal"), std::string::npos) << printed;
+  EXPECT_NE(Summary(printed).find("\n\nparsed 11 moves (3 games).\nfound 0 errors during parsing.\n"), std::string::npos)
+      << printed;
+  const BookContents book = ReadBook(dir.File("book.bin"));
+  ASSERT_EQ(book.error, "");
+  EXPECT_EQ(book.records.size(), 11u);
+  const std::vector<std::pair<std::vector<const char*>, u32>> expected = {
+      {{"e2e4"}, 0x20000001},  // only the last game's: the set-up game has no white move
+      {{"e2e4", "e7e5"}, 0xa0000001},
+      {{"e2e4", "e7e5", "g1f3", "b8c6"}, 0xa0000001},
+      {{"d2d4", "d7d5", "c2c4", "e7e6"}, 0x80000001},
+      {{"e2e4", "c7c5", "g1f3", "d7d6"}, 0x20000001},
+  };
+  for (const auto& [line, status_count] : expected) {
+    const auto found = book.records.find(KeyAfter(line));
+    ASSERT_NE(found, book.records.end()) << line.back();
+    EXPECT_EQ(found->second.status_count, status_count) << line.back();
+  }
+  EXPECT_EQ(setup_fen[0], 0);
+}
+
 TEST_F(BookCreate, StartBooksKeepPlayWeightsInTheirSevenBits) {
   WriteText(dir.File("start.pgn"), "[Site \"s\"]\n\n1. e4 {play 5} e5 {play 200} 2. Nf3 *\n");
   // Only a file named book.bin counts games; books.bin and mybook.bin
@@ -206,6 +236,38 @@ TEST_F(BookCreate, StartBooksKeepPlayWeightsInTheirSevenBits) {
     EXPECT_EQ(book.records.at(KeyAfter({"e2e4", "e7e5"})).status_count, c.e5) << c.name;
     EXPECT_EQ(book.records.at(KeyAfter({"e2e4", "e7e5", "g1f3"})).status_count, c.nf3) << c.name;
   }
+}
+
+TEST_F(BookCreate, AfterAStartBookTheBooksAreThoseOfStartUp) {
+  Run("book create small.pgn 60");
+  FILE* const main = opening_book;
+  ASSERT_NE(main, nullptr);
+  const u64 e4 = KeyAfter({"e2e4"});
+  // The start book in use, as "show book" and the selection read it.
+  auto start_weight = [&]() -> long {
+    if (!starter_book) return -1;
+    long offset = 0;
+    const int count = ReadBookCluster(starter_book, e4, &offset);
+    const int at = FindBookRecord(count, e4);
+    return at < 0 ? -1 : long(cluster_read_buffer[at].status_count & kBookCountMask);
+  };
+  for (int weight : {5, 9}) {
+    SCOPED_TRACE(weight);
+    WriteText(dir.File("start.pgn"), "[Site \"s\"]\n\n1. e4 {play " + std::to_string(weight) + "} e5 *\n");
+    Run("books create start.pgn 30");
+    // book.bin stays the main book that learning writes into; the start
+    // book is the one just built, read from the book directory.
+    EXPECT_EQ(opening_book, main);
+    EXPECT_NE(normal_starter_book, nullptr);
+    EXPECT_EQ(starter_book, normal_starter_book);
+    EXPECT_EQ(start_weight(), weight);
+  }
+  // Books switched off stay off.
+  Run("book off");
+  Run("books create start.pgn 30");
+  EXPECT_EQ(opening_book, nullptr);
+  EXPECT_EQ(starter_book, nullptr);
+  EXPECT_EQ(normal_starter_book, nullptr);
 }
 
 TEST_F(BookCreate, MergesSeveralSortedChunksIntoTheSameBook) {

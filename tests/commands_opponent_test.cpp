@@ -350,6 +350,15 @@ TEST_F(OpponentCommands, ModesAndBookWeights) {
       {"bookw learn 0.5", "", 0, 0.5f, 0.25f, 2.0f},
       {"bookw other 3", "", 0, 0.5f, 0.25f, 2.0f},
       {"bookw freq", "", 0, 0.5f, 0.25f, 2.0f},
+      // The choice turns sort values into whole numbers: weights that
+      // cannot give one are refused.
+      {"bookw freq 1e30", "ERROR.  book weight must be from -1000 to 1000; \"1e30\" refused.\n", 0, 0.5f, 0.25f, 2.0f},
+      {"bookw eval inf", "ERROR.  book weight must be from -1000 to 1000; \"inf\" refused.\n", 0, 0.5f, 0.25f, 2.0f},
+      {"bookw learn nan", "ERROR.  book weight must be from -1000 to 1000; \"nan\" refused.\n", 0, 0.5f, 0.25f, 2.0f},
+      {"bookw learn -1001", "ERROR.  book weight must be from -1000 to 1000; \"-1001\" refused.\n", 0, 0.5f, 0.25f,
+       2.0f},
+      {"bookw freq 1000", "", 0, 0.5f, 1000.0f, 2.0f},
+      {"bookw freq 0.25", "", 0, 0.5f, 0.25f, 2.0f},
       {"bookw", "frequency (freq)..............0.25\nstatic evaluation (eval)......2.00\nlearning (learn)..............0.50\n",
        0, 0.5f, 0.25f, 2.0f},
   };

@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "book/book_file.h"
+#include "book/book_select.h"
+#include "interface/opponent_settings.h"
 #include "book/learning.h"
 #include "game_record_fixture.h"
 #include "interface/clock.h"
@@ -23,6 +26,8 @@
 #include "interface/resign_draw_settings.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
+#include "interface/resign_draw.h"
+#include "tests/book_fixture.h"
 
 namespace {
 
@@ -358,6 +363,129 @@ TEST_F(RecordCommands, ReadReplaysTheMainLineAndSkipsWhatIsNoMove) {
   period_moves = saved_period_moves;
 
   EXPECT_EQ(Printed("read /nonexistent-dir/game.pgn"), "file /nonexistent-dir/game.pgn does not exist.\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A game from the initial position, one from a position with black to
+// move, and the moves that follow in each.
+constexpr const char* kInitialGame = "[Event \"a\"]\n[Site \"x\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n";
+constexpr const char* kBlackToMoveGame =
+    "[Event \"b\"]\n[Site \"y\"]\n[SetUp \"1\"]\n"
+    "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n\n1... e5 2. Nf3 Nc6 *\n\n";
+constexpr const char* kAfterInitialGame = "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+constexpr const char* kAfterBlackToMoveGame = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+
+TEST_F(RecordCommands, ReadStartsEachGameFromItsOwnPosition) {
+  struct Case {
+    const char* name;
+    const char* before;  // a set-up before the command, or ""
+    const char* command;
+    std::string text;
+    const char* fen;       // the position after it
+    const char* setup;     // setup_fen after it
+    int move_number;
+    const char* first_slot;
+  };
+  const char* const kFenBefore = "setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1";
+  const std::vector<Case> cases = {
+      {"initial game after a set-up", kFenBefore, "read", kInitialGame, kAfterInitialGame, "", 4, "e4"},
+      {"black to move", "", "read", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+      {"black to move after a set-up", kFenBefore, "read", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+      {"a later game without FEN", kFenBefore, "read", std::string(kBlackToMoveGame) + kInitialGame,
+       kAfterInitialGame, "", 4, "e4"},
+      {"reada of a FEN game", "", "reada", kBlackToMoveGame, kAfterBlackToMoveGame,
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 3, "pass"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Quiet("setboard " + std::string(kStartFen));
+    setup_fen[0] = 0;
+    if (c.before[0]) Quiet(c.before);
+    const TempPgn game(c.text);
+    Printed(std::string(c.command) + " " + game.name());
+    EXPECT_EQ(CurrentFen(), c.fen);
+    EXPECT_STREQ(setup_fen, c.setup);
+    EXPECT_EQ(game_move_number, c.move_number);
+    char word[kSlotTextWidth + 1];
+    ASSERT_TRUE(ReadGameHistorySlot(0, word, sizeof word));
+    EXPECT_STREQ(word, c.first_slot);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Ten searches out of book at depth 15 scoring 10..100 fix the value to
+// learn at the eleventh (12); the game's end that follows, whatever its
+// result, must not replace it.
+TEST_F(RecordCommands, TheFirstSearchesAfterTheBookOutweighTheGameEnd) {
+  struct Case {
+    const char* name;
+    std::function<void()> end_game;
+  };
+  const std::vector<Case> cases = {
+      {"a lost result", [&] { Quiet("result 0-1"); }},
+      {"the opponent resigns", [&] { Quiet("resign"); }},
+      {"a new game", [&] { Quiet("new"); }},
+      {"the program resigns",
+       [&] {
+         resign_threshold = 1;
+         resign_moves = 1;
+         clock_remaining[0] = clock_remaining[1] = 100000;
+         testing::internal::CaptureStdout();
+         WeighResignationAndDrawOffer(block, -1000);
+         testing::internal::GetCapturedStdout();
+       }},
+  };
+  const u64 key = 0x0002000000000001ull;
+  book_fixture::TempDir dir;
+  FILE* const saved_book = opening_book;
+  const int saved_threshold = resign_threshold, saved_moves = resign_moves;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    book_fixture::WriteBook(dir.File("book.bin"), {{key, 0xa0000003, 0}});
+    opening_book = std::fopen(dir.File("book.bin").c_str(), "rb+");
+    ASSERT_NE(opening_book, nullptr);
+    program_colour = kWhite;
+    engine_elo = opponent_elo = 2500;
+    learning_enabled = 1;
+    game_result_value = 0;
+    final_search_score = -250;
+    ClearBookLine();
+    long offset = 0;
+    ReadBookCluster(opening_book, key, &offset);
+    book_bucket_offset = offset;
+    book_move_key = key;
+    book_candidate_count = 2;
+    last_turn_from_book = 1;
+    RecordBookLineEntry();
+    testing::internal::CaptureStdout();
+    for (int k = 1; k <= 11; ++k) {
+      moves_since_book = k;
+      LearnBook(k <= 10 ? 10 * k : 0, 15);
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(game_result_value, 12);
+    c.end_game();
+    std::fflush(opening_book);
+    EXPECT_FLOAT_EQ(book_fixture::ReadBook(dir.File("book.bin")).records.at(key).learn_score, 0.12f);
+    std::fclose(opening_book);
+    opening_book = nullptr;
+  }
+  opening_book = saved_book;
+  resign_threshold = saved_threshold;
+  resign_moves = saved_moves;
+  moves_since_book = 0;
+  last_turn_from_book = 0;
+  game_result_value = 0;
+  learning_enabled = 1;
+  ClearBookLine();
 }
 
 }  // namespace

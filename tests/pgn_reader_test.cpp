@@ -10,6 +10,7 @@
 
 #include "fen_fixture.h"
 #include "interface/command.h"
+#include "interface/game_state.h"
 #include "interface/pgn_tags.h"
 #include "tools/pgn_reader.h"
 
@@ -143,6 +144,42 @@ TEST_F(PgnReader, FenTagSetsThePositionUpAndReadingGoesOn) {
   const std::vector<Item> expected = {{1, "[tag]", 0}, {0, "e4", 0}, {0, "Kd7", 0}};
   EXPECT_EQ(items, expected);
   EXPECT_EQ(CurrentFen(), "4k3/8/8/8/8/8/4P3/4K3 w - -");
+}
+
+TEST_F(PgnReader, EachGameStartsFromItsOwnHeader) {
+  Open("[Event \"set up\"]\n\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 7\"]\n\n7... Kd7 8. e4\n\n"
+       "[Event \"empty\"]\n\n*\n\n"
+       "[Event \"initial\"]\n\n1. d4\n");
+  struct Seen {
+    std::string token, fen;
+    int first_move, side;
+    std::string position;
+  };
+  std::vector<Seen> seen;
+  for (int r; (r = NextPgnItem(file, 0)) != kPgnEndOfFile;) {
+    if (r != kPgnMoveToken) continue;
+    const std::string token = input_line;
+    const std::string fen = PgnGameFen();
+    // Setting the game's start up leaves the token in input_line.
+    const int first_move = SetUpPgnGameStart(block);
+    EXPECT_EQ(std::string(input_line), token);
+    seen.push_back({token, fen, first_move, side_to_move, CurrentFen()});
+  }
+  const std::vector<Seen> expected = {
+      {"Kd7", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 7", 7, kBlack, "4k3/8/8/8/8/8/4P3/4K3 b - -"},
+      {"e4", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 7", 7, kBlack, "4k3/8/8/8/8/8/4P3/4K3 b - -"},
+      {"d4", "", 1, kWhite, kStartFen},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].token, expected[i].token);
+    EXPECT_EQ(seen[i].fen, expected[i].fen) << seen[i].token;
+    EXPECT_EQ(seen[i].first_move, expected[i].first_move) << seen[i].token;
+    EXPECT_EQ(seen[i].side, expected[i].side) << seen[i].token;
+    EXPECT_EQ(seen[i].position, expected[i].position) << seen[i].token;
+  }
+  EXPECT_EQ(setup_fen[0], 0);
+  EXPECT_EQ(game_move_number, 1);
 }
 
 TEST_F(PgnReader, RefusesAFenTagThatDoesNotFitACommandLine) {

@@ -139,18 +139,26 @@ TEST_F(TestSuite, LinesWithoutSolutionsOrWithOddIds) {
                                  "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8; id\n"
                                  "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8; id plain;\n"
                                  "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8; id \"" + long_id + "\";\n"
-                                 "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8\n");
+                                 "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8\n"
+                                 // Operations inside quoted operands are text.
+                                 "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - c0 \"no bm here\"; id \"NOBM\";\n"
+                                 "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - c0 \"valid am h3\"; bm Ra8; id \"QUOTED\";\n");
   const std::string out = Run(RunEpdSuite, path);
   EXPECT_THAT(out, HasSubstr("Error am/bm field missing, input string follows\n"
                              "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - c0 \"no field\";\n"));
+  EXPECT_THAT(out, HasSubstr("Error am/bm field missing, input string follows\n"
+                             "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - c0 \"no bm here\"; id \"NOBM\";\n"));
+  EXPECT_THAT(out, HasSubstr("\n! QUOTED " + std::string(60, ' ') + "!\n"));
+  EXPECT_THAT(out, Not(HasSubstr("Illegal move")));
   // "id" as the last word: an empty name, and the solutions before it.
   EXPECT_THAT(out, HasSubstr("\n!  " + std::string(66, ' ') + "!\n"));
   EXPECT_THAT(out, HasSubstr("\n! plain " + std::string(61, ' ') + "!\n"));
   // A name wider than the banner gets no padding.
   EXPECT_THAT(out, HasSubstr("\n! " + long_id + " !\n"));
   EXPECT_THAT(Verdicts(out), ::testing::ElementsAre("solution correct (1/1).", "solution correct (2/2).",
-                                                     "solution correct (3/3).", "solution correct (4/4)."));
-  EXPECT_THAT(out, HasSubstr("total positions searched..........           4\n"));
+                                                     "solution correct (3/3).", "solution correct (4/4).",
+                                                     "solution correct (5/5)."));
+  EXPECT_THAT(out, HasSubstr("total positions searched..........           5\n"));
 }
 
 TEST_F(TestSuite, OlderFormatWithTitlesAvoidMarksAndEnd) {

@@ -135,6 +135,11 @@ void PrintGameHeader(const AnnotationRun& run) {
                      {"Black", kTagBlack},   {"BlackElo", kTagBlackElo}, {"Result", kTagResult}};
   for (const auto& header : kHeaderTags)
     std::fprintf(out, "[%s \"%s\"]%s\n", header.name, TagText(run, header.tag).c_str(), s);
+  // A game from a set-up position replays only from it.
+  if (const char* fen = PgnGameFen(); fen[0]) {
+    const std::string text = run.kind == kHtmlOutput ? EscapeHtml(fen) : EscapePgnTag(fen);
+    std::fprintf(out, "[SetUp \"1\"]%s\n[FEN \"%s\"]%s\n", s, text.c_str(), s);
+  }
   std::fprintf(out, "[Annotator \"Tamrik v%s\"]%s\n", version_text, s);
   const std::string selection = SelectionText(run);
   if (!selection.empty()) std::fprintf(out, "{%s}%s\n", selection.c_str(), s);
@@ -305,8 +310,12 @@ bool SearchSuggestion(AnnotationRun& run, SearchBlock* block, int side, MoveWord
 // game ended at a token of its own (the result, a word that is no move,
 // the end of the range) and nothing after it was read yet; otherwise the
 // item that followed the game.
-int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
+int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item, int first_move) {
   int side = side_to_move;
+  // The output, the range and the variations count moves as the game
+  // does; the game record counts them from its start, at move 1.
+  const int record_offset = first_move - 1;
+  game_move_number += record_offset;
   // A game that starts with black's move starts its line with the number.
   int restart = side == kBlack;
   static MoveSearches searches;
@@ -318,7 +327,7 @@ int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
     const MoveWord move = MoveWord(token);
     char san[kMoveTextSize];
     std::snprintf(san, sizeof san, "%s", MoveToSAN(block, move, 0, side));
-    WriteGameHistorySlot(GameHistorySlotIndex(game_move_number, side), san);
+    WriteGameHistorySlot(GameHistorySlotIndex(game_move_number - record_offset, side), san);
     EmitMessage(kAlwaysShow, side == kWhite ? "White(%d): %s\n" : "Black(%d): %s\n", game_move_number, san);
     if (restart)
       std::fprintf(run.out, "%3d.%s%8s\n", game_move_number, side == kWhite ? "" : "     ...", san);
@@ -351,6 +360,7 @@ int AnnotateGame(AnnotationRun& run, SearchBlock* block, int sides, int item) {
     if (side == kWhite) game_move_number++;
     if (item != kPgnMoveToken || run.end < -1) break;
   }
+  game_move_number -= record_offset;
   PrintGameEnd(run, block, side);
   return item;
 }
@@ -459,14 +469,11 @@ void RunAnnotation() {
     previous_variation.pathl = 0;
     previous_variation.found_at_depth = 0;
     block->ply_path[0].pathl = 0;
-    SetupStartPosition(block);
-    block->ply_status[1] = block->ply_status[0];
-    side_to_move = kWhite;
-    game_move_number = 1;
-    record_first_move = 1;
-    // A FEN tag sets its position up (and its side to move) here.
     while (item == kPgnTagLine) item = NextPgnItem(run.pgn, kPgnMainLine);
     if (item == kPgnEndOfFile) break;
+    // The game's own start: its FEN tag's position, else the initial one.
+    const int first_move = SetUpPgnGameStart(block);
+    block->ply_status[1] = block->ply_status[0];
     PrintGameHeader(run);
     const int sides = SidesToAnnotate(run);
     if (!sides) {
@@ -474,7 +481,7 @@ void RunAnnotation() {
       if (run.kind == kLatexOutput) std::fprintf(run.out, "\\end{mainline}\n");
       break;
     }
-    item = AnnotateGame(run, block, sides, item);
+    item = AnnotateGame(run, block, sides, item, first_move);
     if (item == kPgnMoveToken) {
       ResetPgnTags();
       // The moves left of a game cut short belong to no game.

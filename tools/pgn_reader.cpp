@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "interface/command.h"
+#include "interface/game_history.h"
+#include "interface/game_state.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "position/board.h"
 #include "search/search_block.h"
 
 int pgn_play_weight;
@@ -23,6 +26,17 @@ char carried[kPgnLineSize];
 int carried_length;
 int line_was_cut;     // the last line read did not fit the buffer
 
+constexpr char kFenCommand[] = "setboard ";
+
+// The game of the header read last. A game without a FEN tag must not
+// start from the FEN of a game before it.
+char game_fen[kInputLineSize - sizeof kFenCommand + 1];
+int game_first_move = 1;
+int move_text_seen;   // a line of move text came since the last tag line
+
+// The largest first move number taken from a FEN.
+constexpr int kMaxFirstMoveNumber = 10000;
+
 const char kNumberCharacters[] = "0123456789.";
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -36,6 +50,32 @@ void ResetReader() {
   lines_read = 0;
   carried_length = 0;
   line_was_cut = 0;
+  game_fen[0] = 0;
+  game_first_move = 1;
+  move_text_seen = 1;
+}
+
+// The full-move number of a FEN text (its sixth field); 1 when it has none.
+int FirstMoveOfFen(const char* fen) {
+  int field = 0;
+  for (const char* p = fen; *p;) {
+    while (IsBlank(*p)) ++p;
+    if (!*p) break;
+    if (++field == 6) {
+      const int number = std::atoi(p);
+      return number >= 1 && number <= kMaxFirstMoveNumber ? number : 1;
+    }
+    while (*p && !IsBlank(*p)) ++p;
+  }
+  return 1;
+}
+
+// Runs "setboard" with the FEN text. A refused FEN falls back to the
+// initial position, not to the set-up position of an earlier game.
+void SetUpFen(SearchBlock* block, const char* fen) {
+  setup_fen[0] = 0;
+  std::snprintf(input_line, kInputLineSize, "%s%s", kFenCommand, fen);
+  ExecuteCommand(block);
 }
 
 // The next line of at most kPgnLineSize - 1 characters into line_buffer,
@@ -135,13 +175,13 @@ bool TakeTagLine() {
     }
   }
   if (fen) {
-    static const char kCommand[] = "setboard ";
-    if (std::strlen(value) + sizeof kCommand > size_t(kInputLineSize)) {
+    if (std::strlen(value) >= sizeof game_fen) {
       EmitMessage(kAlwaysShow, "ERROR.  FEN tag too long, ignored (line %d)\n", lines_read);
       return true;
     }
-    std::snprintf(input_line, kInputLineSize, "%s%s", kCommand, value);
-    ExecuteCommand(search_blocks[0]);
+    std::snprintf(game_fen, sizeof game_fen, "%s", value);
+    game_first_move = FirstMoveOfFen(value);
+    SetUpFen(search_blocks[0], game_fen);
     // The tag line is used up; reading goes on with the next line.
     line_buffer[0] = 0;
     line_offset = 0;
@@ -237,6 +277,12 @@ int NextPgnItem(FILE* file, int mode) {
       const char* first = line_buffer;
       while (IsBlank(*first)) ++first;
       if (*first == '[') {
+        if (move_text_seen) {
+          // The header of the next game.
+          game_fen[0] = 0;
+          game_first_move = 1;
+          move_text_seen = 0;
+        }
         DropRestOfCutLine(file);
         if (TakeTagLine()) {
           line_buffer[0] = 0;
@@ -245,6 +291,7 @@ int NextPgnItem(FILE* file, int mode) {
         }
         continue;
       }
+      if (*first) move_text_seen = 1;
       in_move_text = 1;
     }
     if (!NextToken()) {
@@ -268,4 +315,22 @@ int NextPgnItem(FILE* file, int mode) {
     pgn_play_weight = PlayWeightAfterMove();
     return kPgnMoveToken;
   }
+}
+
+const char* PgnGameFen() { return game_fen; }
+
+int SetUpPgnGameStart(SearchBlock* block) {
+  char saved[kInputLineSize];
+  std::memcpy(saved, input_line, sizeof saved);
+  if (game_fen[0]) {
+    SetUpFen(block, game_fen);
+  } else {
+    setup_fen[0] = 0;
+    SetupStartPosition(block);
+    side_to_move = kWhite;
+    game_move_number = 1;
+    record_first_move = 1;
+  }
+  std::memcpy(input_line, saved, sizeof saved);
+  return game_fen[0] ? game_first_move : 1;
 }

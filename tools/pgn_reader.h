@@ -3,10 +3,13 @@
 // Move numbers, comments, variations and glyphs are skipped; the common
 // tags land in pgn_tag_text (interface/pgn_tags.h); a FEN tag sets the
 // position up through "setboard". Book creation, the annotation tool and
-// the PGN commands read their files with it.
+// the PGN commands read their files with it, and set each game's start
+// position up through SetUpPgnGameStart.
 #pragma once
 
 #include <cstdio>
+
+struct SearchBlock;
 
 // Results of NextPgnItem.
 constexpr int kPgnEndOfFile = -1;
@@ -35,3 +38,16 @@ extern int pgn_play_weight;
 // otherwise reads the next item in mode (see above). Results go to
 // input_line (interface/command.h).
 int NextPgnItem(FILE* file, int mode);
+
+// The game whose header the reader read last: a header begins at a tag
+// line that follows move text (or the reset), and the game keeps its FEN
+// tag until then. "" when it has none.
+const char* PgnGameFen();
+
+// Sets block up at the start of that game: the position of its FEN tag
+// with the FEN's side to move, or the initial position with white to move
+// when it has none (or when the FEN is refused). The game record starts
+// at move 1 and setup_fen holds the start position (empty for the
+// initial one). input_line is kept. Returns the number that the FEN gives
+// the game's first move, 1 without one.
+int SetUpPgnGameStart(SearchBlock* block);

@@ -196,17 +196,29 @@ void ReadIdValue(const char* id, char* value, size_t size) {
   value[length] = 0;
 }
 
+// The first text in line outside double-quoted operands, or nullptr: a
+// comment such as c0 "no bm here" holds no operation.
+char* FindOutsideQuotes(char* line, const char* text) {
+  const size_t length = std::strlen(text);
+  bool quoted = false;
+  for (char* p = line; *p; ++p) {
+    if (*p == '"') quoted = !quoted;
+    else if (!quoted && !std::strncmp(p, text, length)) return p;
+  }
+  return nullptr;
+}
+
 void RunEpdLine(SearchBlock* block, char* line, SuiteTotals& totals) {
-  char* field = std::strstr(line, " bm ");
-  if (!field) field = std::strstr(line, " am ");
+  char* field = FindOutsideQuotes(line, " bm ");
+  if (!field) field = FindOutsideQuotes(line, " am ");
   if (!field) {
     EmitMessage(kAlwaysShow, "Error am/bm field missing, input string follows\n%s\n", line);
     return;
   }
   *field = 0;
   char* solutions = field + 1;
-  char* id = std::strstr(solutions, "id");
-  if (!id) id = std::strstr(line, "id");
+  char* id = FindOutsideQuotes(solutions, "id");
+  if (!id) id = FindOutsideQuotes(line, "id");
   if (id) {
     char value[kInputLineSize];
     ReadIdValue(id, value, sizeof value);
