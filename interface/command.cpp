@@ -88,10 +88,5 @@ int ExecuteCommand(SearchBlock* block) {
   const bool busy = search_active || ponder_active;
   if (busy && (entry->busy == kNeedsIdle || (entry->busy == kNeedsIdleOutsideProtocol && !protocol_mode)))
     return kCommandNeedsIdle;
-  if (!entry->handler) {
-    std::printf("%s: not available yet\n", entry->word);
-    std::fflush(stdout);
-    return kCommandDone;
-  }
   return entry->handler(block);
 }

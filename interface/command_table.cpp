@@ -4,7 +4,7 @@
 
 // Test order matters: the first test that matches wins, so a shorter typed
 // word reaches the earliest command word it begins ('ha' is "hard", 'whit'
-// the second "white"). A nullptr handler is a command not built yet.
+// the second "white").
 // The benchmark sets up positions and searches on block 0, so it waits
 // for an idle engine like the other commands that change the position.
 // Commands that read the game position or the input ("savepos", "debug",

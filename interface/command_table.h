@@ -6,7 +6,7 @@ struct SearchBlock;
 
 // A handler runs with command_words/word_count holding the split line and
 // returns an ExecuteCommand result.
-using CommandHandler = int (*)(SearchBlock* block);
+using CommandHandler = int(SearchBlock* block);
 
 enum CommandMatch : unsigned char {
   kMatchAbbreviable,   // the first word equals the command word or begins it
@@ -25,7 +25,9 @@ struct CommandEntry {
   const char* word;       // command word; for the special tests the command they run
   CommandMatch match;
   CommandBusy busy;
-  CommandHandler handler; // nullptr: the command is not built yet
+  // A reference, not a pointer: an entry without a handler would match its
+  // word and then do nothing, so such a table must not build.
+  CommandHandler& handler;
   const char* excluded;   // a typed word that must not select it, or nullptr
 };
 

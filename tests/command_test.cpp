@@ -165,21 +165,6 @@ TEST_F(CommandTest, ResultsOfLinesThatRunNoCommand) {
   EXPECT_EQ(Run("e4"), 0);
 }
 
-TEST_F(CommandTest, CommandNotBuiltYetSaysSoAndCountsAsHandled) {
-  // Any command still without a handler that its own word selects.
-  const CommandEntry* unbuilt = nullptr;
-  for (int i = 0; i < command_table_size && !unbuilt; i++) {
-    const CommandEntry& entry = command_table[i];
-    if (entry.handler || entry.match == kMatchSecondCreate || entry.match == kMatchFenLine) continue;
-    if (Selected(std::string(entry.word) + " x") == i + 1) unbuilt = &entry;
-  }
-  if (!unbuilt) GTEST_SKIP() << "every command is built";
-  testing::internal::CaptureStdout();
-  const int result = Run(std::string(unbuilt->word) + " x");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(unbuilt->word) + ": not available yet\n");
-  EXPECT_EQ(result, 1);
-}
-
 TEST_F(CommandTest, IdleCommandsRefuseWhileASearchRuns) {
   for (int* flag : {&search_active, &ponder_active}) {
     *flag = 1;

@@ -71,7 +71,8 @@ TEST(Perft, CountsOnlyLegalSequences) {
 }
 
 // The deep counts of the benchmark positions: minutes under the
-// sanitizers, so run by hand with --gtest_also_run_disabled_tests.
+// sanitizers, so disabled; .ci/run runs them in its release pass
+// (--gtest_also_run_disabled_tests).
 TEST(Perft, DISABLED_DeepCounts) {
   EXPECT_EQ(Perft(kStart, 6), 119060324u);
   EXPECT_EQ(Perft(kKiwipete, 5), 193690690u);

@@ -336,8 +336,8 @@ TEST(TablebaseOracle, FourManSamplesAgreeWithTheEngineMovesAndAMateSearch) {
 namespace {
 
 // kpkp with its en passant positions: its tables need every other
-// four-man table, which takes minutes to solve, so this runs by hand
-// (--gtest_also_run_disabled_tests).
+// four-man table, which takes minutes to solve, so this is disabled;
+// .ci/run runs it in its release pass (--gtest_also_run_disabled_tests).
 TEST(TablebaseOracle, DISABLED_KpkpSamplesFollowFromTheirChildren) {
   const std::string table = "kpkp";
   const auto men = tb_fixtures::TableMen(table);

@@ -212,13 +212,11 @@ TEST_F(TestSuite, BooksStayClosedThroughTheNextNewGame) {
   std::fclose(computer_book);
 }
 
+// The first four positions of the public-domain "Win at Chess" suite, as
+// that suite's file has them.
 TEST_F(TestSuite, BoundedRunOfWinAtChess) {
-  std::ifstream wac(std::string(TAMRIK_SHARED_DATA) + "/epd/wac.epd");
-  if (!wac) GTEST_SKIP() << "wac.epd not found";
-  std::string lines, line;
-  for (int i = 0; i < 4 && std::getline(wac, line); i++) lines += line + "\n";
   depth_limit = 3;
-  const std::string out = Run(RunEpdSuite, Write("wac4.epd", lines));
+  const std::string out = Run(RunEpdSuite, kSuites + "/wac_001-004.epd");
   EXPECT_THAT(out, HasSubstr("! WAC.001 "));
   EXPECT_THAT(out, HasSubstr("! WAC.004 "));
   EXPECT_EQ(Verdicts(out).size(), 4u);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -15,18 +14,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
-
-// The "analyze" command comes with the mode entry commands; until it is
-// built these sessions are skipped rather than failed.
-bool AnalyzeAvailable() {
-  static const bool available = [] {
-    const auto run = e2e::RunBatch({"sd 1", "analyze", "exit", "quit"});
-    return run.out.find("analyze: not available yet") == std::string::npos;
-  }();
-  return available;
-}
-#define REQUIRE_ANALYZE() \
-  if (!AnalyzeAvailable()) GTEST_SKIP() << "\"analyze\" is not built yet"
 
 std::vector<long long> PerftTotals(const std::string& out) {
   std::vector<long long> totals;
@@ -39,7 +26,6 @@ std::vector<long long> PerftTotals(const std::string& out) {
 }
 
 TEST(Analyze, ProtocolSessionWithMovesBackAndExit) {
-  REQUIRE_ANALYZE();
   e2e::Session s;
   s.Send("xboard");
   s.Send("protover 2");
@@ -69,7 +55,6 @@ TEST(Analyze, ProtocolSessionWithMovesBackAndExit) {
 }
 
 TEST(Analyze, ConsolePromptsAndIllegalMoves) {
-  REQUIRE_ANALYZE();
   // Piped console lines stop each search as typed ones would; the depth
   // limit ends the searches that come before their line.
   auto run = e2e::RunBatch({"sd 3", "analyze", "e4", "e4", "back", "d4", "exit", "quit"});
@@ -84,7 +69,6 @@ TEST(Analyze, ConsolePromptsAndIllegalMoves) {
 }
 
 TEST(Analyze, EndOfInputDuringTheSearchEndsTheProgram) {
-  REQUIRE_ANALYZE();
   e2e::Session s;
   s.Send("xboard");
   s.Send("analyze");

@@ -8,6 +8,7 @@
 #pragma GCC diagnostic pop
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -97,6 +98,18 @@ std::vector<std::string> ProgramEnvironment(const RunDir& dir, const Options& op
   return environment;
 }
 
+// Gives the directory and everything in it to the user a run goes under,
+// so that the program can write its log and game files there.
+bool HandOver(const std::string& dir, std::pair<uid_t, gid_t> user) {
+  std::error_code error;
+  bool handed = chown(dir.c_str(), user.first, user.second) == 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, error);
+       handed && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    handed = lchown(it->path().c_str(), user.first, user.second) == 0;
+  if (!handed || error) ADD_FAILURE() << "cannot hand " << dir << " over to user " << user.first << ": " << strerror(errno);
+  return handed && !error;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- RunDir
@@ -164,6 +177,7 @@ Match::operator ::testing::AssertionResult() const {
 Session::Session(const Options& options) : dir_(options.keep_dir) {
   if (dir_.path().empty()) return;
   for (const auto& [name, contents] : options.files) dir_.Write(name, contents);
+  if (options.user && !HandOver(dir_.path(), *options.user)) return;
   IgnoreBrokenPipes();
 
   std::vector<std::string> arguments = {options.binary};
@@ -197,6 +211,15 @@ Session::Session(const Options& options) : dir_(options.keep_dir) {
     // Only async-signal-safe calls from here on.
     setpgid(0, 0);
     signal(SIGPIPE, SIG_DFL);
+    if (options.user) {
+      const auto [uid, gid] = *options.user;
+      if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+        const char message[] = "e2e: cannot switch to the requested user\n";
+        ssize_t ignored = write(2, message, sizeof message - 1);
+        (void)ignored;
+        _exit(kCannotSwitchUser);
+      }
+    }
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (options.input == Input::kClosed)
       close(0);

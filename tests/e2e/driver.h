@@ -43,6 +43,9 @@ constexpr Duration kDefaultExitWait = 30s;   // WaitExit, a whole batch run
 // Exit status of a run: the exit code, 128 + the signal that ended it, or
 // kTimedOut when the driver had to kill it.
 constexpr int kTimedOut = -1;
+// Exit status of a run under Options::user when the system refused the
+// switch to that user.
+constexpr int kCannotSwitchUser = 125;
 
 enum class Input {
   kPipe,      // the driver writes the program's standard input
@@ -62,6 +65,9 @@ struct Options {
   std::string binary = TAMRIK_BINARY;
   bool keep_dir = false;
   Duration timeout = kDefaultExitWait;   // RunBatch: the whole run
+  // Runs the program under this user and group id (the caller must be the
+  // superuser); the run's directory is handed over to that user.
+  std::optional<std::pair<uid_t, gid_t>> user;
 
   Options& Args(std::vector<std::string> words) {
     args = std::move(words);
@@ -85,6 +91,10 @@ struct Options {
   }
   Options& Binary(std::string path) {
     binary = std::move(path);
+    return *this;
+  }
+  Options& User(uid_t uid, gid_t gid) {
+    user.emplace(uid, gid);
     return *this;
   }
   Options& KeepDir() {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -16,18 +15,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace std::chrono_literals;
-
-// Commands of other parts of the interface that some of these games need;
-// until they exist such a game is skipped rather than failed.
-bool Available(const std::string& word) {
-  static std::map<std::string, bool> known;
-  auto found = known.find(word);
-  if (found != known.end()) return found->second;
-  const auto run = e2e::RunBatch({word, "quit"});
-  return known[word] = run.out.find(word + ": not available yet") == std::string::npos;
-}
-#define REQUIRE_COMMAND(word) \
-  if (!Available(word)) GTEST_SKIP() << "\"" << word << "\" is not built yet"
 
 // The half-moves of a game-history file, slot by slot, without padding.
 std::vector<std::string> Slots(const std::string& file) {
@@ -171,7 +158,6 @@ std::vector<std::string> OutputPerLine(e2e::Session& s, const std::vector<std::s
 }
 
 TEST(DrawClaims, RepetitionOnExactlyTheThirdOccurrence) {
-  REQUIRE_COMMAND("force");
   e2e::Session s;
   ASSERT_TRUE(s.Send("xboard"));
   ASSERT_TRUE(s.Send("force"));
@@ -193,7 +179,6 @@ TEST(DrawClaims, RepetitionOnExactlyTheThirdOccurrence) {
 }
 
 TEST(DrawClaims, FiftyMovesAfterTheHundredthQuietPly) {
-  REQUIRE_COMMAND("force");
   e2e::Session s;
   ASSERT_TRUE(s.Send("xboard"));
   ASSERT_TRUE(s.Send("force"));
@@ -211,7 +196,6 @@ TEST(DrawClaims, FiftyMovesAfterTheHundredthQuietPly) {
 }
 
 TEST(OwnSearch, CommandThatNeedsTheSearchStoppedIsRunAndNoMoveIsPlayed) {
-  REQUIRE_COMMAND("force");
   e2e::Session s;
   ASSERT_TRUE(s.Send("xboard"));
   ASSERT_TRUE(s.Send("st 30"));
@@ -276,7 +260,6 @@ TEST(OwnDecisions, NoMoveAfterResigning) {
 }
 
 TEST(OwnDecisions, NoMoveAfterAcceptingADraw) {
-  REQUIRE_COMMAND("draw");
   // No alarm bell between the acceptance and the result line.
   const auto run =
       e2e::RunBatch({"alarm off", "sd 3", kHopeless, "draw", "Ka2", "Ka3", "quit"}, e2e::Options().Timeout(60s));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "e2e/driver.h"
@@ -192,19 +193,30 @@ TEST(Startup, OverlongPathVariablesAreCut) {
 }
 
 TEST(Startup, ReadOnlyBookIsUsedWithoutLearning) {
-  if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
   e2e::RunDir books(false);
   books.Write("book.bin", BookWithVersion((23u << 16) + 1));
   ASSERT_EQ(chmod(books.PathOf("book.bin").c_str(), 0444), 0);
   e2e::Options options;
   options.env = {{"TAMRIK_BOOK_PATH", books.path()}};
+  if (geteuid() == 0) {
+    // The superuser may write any file whatever its mode, so the program
+    // runs as "nobody", from a copy of itself beside the book: the build
+    // folder may lie where that user cannot reach.
+    const std::string binary = books.PathOf("tamrik");
+    std::filesystem::copy_file(TAMRIK_BINARY, binary);
+    ASSERT_EQ(chmod(binary.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(books.path().c_str(), 0755), 0);
+    options.Binary(binary).User(65534, 65534);
+  }
   auto run = e2e::RunBatch({}, options);
-  EXPECT_EQ(run.status, 0);
+  if (run.status == e2e::kCannotSwitchUser) GTEST_SKIP() << "the system does not let the superuser become user 65534";
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, HasSubstr("unable to open book file [" + books.path() + "/book.bin] for \"write\".\n"
                                  "learning is disabled\n"
                                  "unable to open book file [" + books.path() + "/books.bin].\n"));
   EXPECT_THAT(run.out, Not(HasSubstr("book is disabled")));
   EXPECT_THAT(run.out, Not(HasSubstr("ERROR!")));
+  EXPECT_TRUE(run.HasFile("log.001"));
 }
 
 // A new game takes a new pair of files only when the last game had moves.
