@@ -1,6 +1,7 @@
 // Faults that random command runs brought out, each in the short session
 // that shows it: a search stopped at once by a node limit, which played
-// the previous search's move for the wrong side.
+// the previous search's move for the wrong side, and an analysis search
+// in batch mode, which never read the line that ends it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,6 +51,20 @@ TEST(NodeLimit, AStoppedSearchPlaysAMoveOfItsOwnSide) {
     EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
     EXPECT_THAT(run.out, Not(HasSubstr("ERROR"))) << c.name;
     EXPECT_EQ(Count(run.out, std::regex(c.moves)), 3) << c.name << "\n" << run.out;
+  }
+}
+
+TEST(BatchMode, AnAnalysisSearchStillEndsOnItsInput) {
+  // Batch mode holds input back from searches; an analysis search ends
+  // only on input. The timeout only catches a hang.
+  const std::vector<std::string> cases[] = {
+      {"batch on", "analyze", "exit", "quit"},
+      {"xboard", "protover 2", "batch on", "analyze", "exit", "quit"},
+  };
+  for (const auto& lines : cases) {
+    const auto run = e2e::RunBatch(lines, e2e::Options().Timeout(60s));
+    EXPECT_EQ(run.status, 0) << lines[0];
+    EXPECT_THAT(run.out, HasSubstr("analyze complete.")) << lines[0];
   }
 }
 
