@@ -81,9 +81,9 @@ MoveWord ReadUntilMoveOrThink(TurnState& turn, int& ponder_result) {
     if (ponder_result == kPonderLineWaits) line_ready = true;
     if (ponder_result == kPonderSearchEnded) turn.score = ponder_score;
 
-    // A line another reader took is run as the program's own, which
-    // allows it no shell escape.
-    int line_is_users = 0;
+    // A line that stopped the ponder search keeps what it was when the
+    // search took it: the user's own or not.
+    int line_is_users = line_ready ? pending_line_from_user : 0;
     if (!line_ready) {
       if (!protocol_mode) {
         std::printf("%s(%d): ", SideName(side_to_move), game_move_number);
@@ -241,6 +241,7 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
     search_active = 0;
     pending_input_state = kNoPendingInput;
     const bool new_game = new_game_pending;
+    input_line_from_user = pending_line_from_user;
     ExecuteCommand(root);
     if (new_game || force_mode || game_over || side_to_move != program_colour) return false;
   }

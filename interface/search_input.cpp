@@ -17,6 +17,7 @@
 #include "search/search_block.h"
 
 int pending_input_state;
+int pending_line_from_user;
 
 namespace {
 
@@ -33,9 +34,10 @@ void PrintProtocolStatus(SearchBlock* root, int now) {
   std::fflush(stdout);
 }
 
-void StopForPendingLine() {
+void StopForPendingLine(int line_is_users) {
   stop_requested = 1;
   pending_input_state = kLineWaitsInInputLine;
+  pending_line_from_user = line_is_users;
 }
 
 }  // namespace
@@ -124,13 +126,13 @@ void HandleInputWhileSearching(int ply) {
       continue;
     }
     if (result == kCommandStopSearch || result == kCommandNeedsIdle) {
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (result == kCommandDone) continue;
     if (analysis_loop_active) {
       // The analysis loop plays the move or runs the line itself.
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (result == kCommandThink) continue;
@@ -152,7 +154,7 @@ void HandleInputWhileSearching(int ply) {
         EmitMessage(kShowGeneral, "predicted move made.\n");
         continue;
       }
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (!std::strcmp(command_words[0], "go") || !std::strcmp(command_words[0], "move") ||
