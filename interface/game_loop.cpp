@@ -78,6 +78,7 @@ MoveWord ReadUntilMoveOrThink(TurnState& turn, int& ponder_result) {
       turn.score = completed_score;
       return ponder_move;
     }
+    if (ponder_result == kPonderHitLineWaits) return ponder_move;
     if (ponder_result == kPonderLineWaits) line_ready = true;
     if (ponder_result == kPonderSearchEnded) turn.score = ponder_score;
 
@@ -277,6 +278,18 @@ void PlayOneTurn(TurnState& turn) {
     turn.score = ClaimDrawsAfterMove(0, turn.score);
   }
   CheckPositionConsistency(root, 0, opponent_move, "Main(1)");
+  if (ponder_result == kPonderHitLineWaits) {
+    // The line came after the predicted reply and stopped the search the
+    // reply had made the program's own: it runs now, after the reply, and
+    // the program then searches afresh unless the line took its turn.
+    ponder_result = kNoPonderSearch;
+    search_active = 0;
+    pending_input_state = kNoPendingInput;
+    const bool new_game = new_game_pending;
+    input_line_from_user = pending_line_from_user;
+    ExecuteCommand(root);
+    if (new_game) return;
+  }
   // Once the game is over (mate, stalemate, a resignation or an agreed
   // draw) the program makes no more moves of its own.
   if (force_mode || game_over) return;

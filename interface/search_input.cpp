@@ -18,6 +18,7 @@
 
 int pending_input_state;
 int pending_line_from_user;
+int predicted_reply_arrived;
 
 namespace {
 
@@ -148,6 +149,7 @@ void HandleInputWhileSearching(int ply) {
       if ((reply & kMoveBits) == (ponder_move & kMoveBits)) {
         predicted_count++;
         pending_input_state = kPredictedMovePlayed;
+        predicted_reply_arrived = 1;
         ponder_active = 0;
         search_active = 1;
         move_entry_time = turn_started_at = WallClockCentiseconds();
