@@ -12,6 +12,7 @@
 #include "search/threads.h"
 
 int input_line_from_user;
+int command_line_from_user;
 FILE* user_command_file;
 
 int CommandSourceIsUsers() {
@@ -60,7 +61,7 @@ const CommandEntry* FindCommand() {
 static void RunShellEscape(int from_user) {
   if (protocol_mode) return;
   if (!from_user) {
-    EmitMessage(kAlwaysShow, "ERROR.  \"!\" runs shell commands only from the console or an \"input\" file; ignored.\n");
+    EmitMessage(kAlwaysShow, "ERROR.  \"!\" runs shell commands only from the console or a file the user named by \"input\"; ignored.\n");
     return;
   }
   std::fflush(stdout);
@@ -88,5 +89,9 @@ int ExecuteCommand(SearchBlock* block) {
   const bool busy = search_active || ponder_active;
   if (busy && (entry->busy == kNeedsIdle || (entry->busy == kNeedsIdleOutsideProtocol && !protocol_mode)))
     return kCommandNeedsIdle;
-  return entry->handler(block);
+  const int outer_line_from_user = command_line_from_user;
+  command_line_from_user = from_user;
+  const int result = entry->handler(block);
+  command_line_from_user = outer_line_from_user;
+  return result;
 }

@@ -16,8 +16,14 @@ struct SearchBlock;
 // (personality files, test suites, PGN tags, the rc file...) never
 // inherit it.
 extern int input_line_from_user;
-// The stream the "input" command opened, while it is the command source;
-// whoever closes that stream sets this back to nullptr.
+// While a handler runs: 1 when its line was the user's own (what
+// input_line_from_user said as ExecuteCommand took the line). A line the
+// handler runs in turn, from a personality file, has it 0 for its own
+// handler; it is set back when that line is done.
+extern int command_line_from_user;
+// The stream the "input" command opened, while it is the command source,
+// when the "input" line was the user's own; nullptr otherwise. Whoever
+// closes that stream sets this back to nullptr.
 extern FILE* user_command_file;
 // 1 when the lines command_source delivers now are the user's own:
 // standard input, or the file the user named with "input".

@@ -179,6 +179,9 @@ int CommandInput(SearchBlock*) {
     return kCommandDone;
   }
   SetCommandSource(file);
-  user_command_file = file;
+  // The file is the user's own only when the user named it: a file that a
+  // personality or other file named by "input" gets that file's rights,
+  // none, and its "!" lines stay refused.
+  user_command_file = command_line_from_user ? file : nullptr;
   return kCommandDone;
 }

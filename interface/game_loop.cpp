@@ -78,12 +78,13 @@ MoveWord ReadUntilMoveOrThink(TurnState& turn, int& ponder_result) {
       turn.score = completed_score;
       return ponder_move;
     }
+    if (ponder_result == kPonderHitLineWaits) return ponder_move;
     if (ponder_result == kPonderLineWaits) line_ready = true;
     if (ponder_result == kPonderSearchEnded) turn.score = ponder_score;
 
-    // A line another reader took is run as the program's own, which
-    // allows it no shell escape.
-    int line_is_users = 0;
+    // A line that stopped the ponder search keeps what it was when the
+    // search took it: the user's own or not.
+    int line_is_users = line_ready ? pending_line_from_user : 0;
     if (!line_ready) {
       if (!protocol_mode) {
         std::printf("%s(%d): ", SideName(side_to_move), game_move_number);
@@ -241,6 +242,7 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
     search_active = 0;
     pending_input_state = kNoPendingInput;
     const bool new_game = new_game_pending;
+    input_line_from_user = pending_line_from_user;
     ExecuteCommand(root);
     if (new_game || force_mode || game_over || side_to_move != program_colour) return false;
   }
@@ -276,6 +278,18 @@ void PlayOneTurn(TurnState& turn) {
     turn.score = ClaimDrawsAfterMove(0, turn.score);
   }
   CheckPositionConsistency(root, 0, opponent_move, "Main(1)");
+  if (ponder_result == kPonderHitLineWaits) {
+    // The line came after the predicted reply and stopped the search the
+    // reply had made the program's own: it runs now, after the reply, and
+    // the program then searches afresh unless the line took its turn.
+    ponder_result = kNoPonderSearch;
+    search_active = 0;
+    pending_input_state = kNoPendingInput;
+    const bool new_game = new_game_pending;
+    input_line_from_user = pending_line_from_user;
+    ExecuteCommand(root);
+    if (new_game) return;
+  }
   // Once the game is over (mate, stalemate, a resignation or an agreed
   // draw) the program makes no more moves of its own.
   if (force_mode || game_over) return;

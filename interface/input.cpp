@@ -161,10 +161,11 @@ int TakeBufferedLine(int wait, char* destination) {
 
 int InputAvailable() {
   // Piped console input is not polled, so a scripted game runs each
-  // search to its end; but an analysis search ends only on input, so in
-  // analysis mode any input is polled.
+  // search to its end, and batch mode holds input back from every search;
+  // but an analysis search ends only on input, so in analysis mode input
+  // is always polled.
   if (!protocol_mode && !analysis_loop_active && !isatty(STDIN_FILENO)) return 0;
-  if (batch_mode) return 0;
+  if (batch_mode && !analysis_loop_active) return 0;
   if (HasNewline()) return 1;
   fd_set readable;
   FD_ZERO(&readable);

@@ -9,7 +9,8 @@ constexpr int kInputBufferSize = 4096;  // terminator included
 
 extern FILE* command_source;
 extern char pending_input_text[kInputBufferSize];
-// Set by the "batch" command: input is never polled during a search.
+// Set by the "batch" command: input is not polled during a search (an
+// analysis search, which ends only on input, excepted).
 extern int batch_mode;
 // 1 when the source whose end TakeBufferedLine last reported was standard
 // input; a command file's end only returns reading to standard input.

@@ -127,6 +127,7 @@ int PonderOnPredictedMove(int side) {
   prior_opponent_reply = ponder_move;
   if (kibitz_level) std::strcpy(announce_text, "n/a");
   pending_input_state = kNoPendingInput;
+  predicted_reply_arrived = 0;
   search_active = 0;
   ponder_active = 1;
   if (side == kBlack) game_move_number++;
@@ -144,6 +145,6 @@ int PonderOnPredictedMove(int side) {
   block->ply_status[1] = block->ply_status[0];
 
   if (pending_input_state == kPredictedMovePlayed) return kPonderBecameRealSearch;
-  if (pending_input_state == kLineWaitsInInputLine) return kPonderLineWaits;
+  if (pending_input_state == kLineWaitsInInputLine) return predicted_reply_arrived ? kPonderHitLineWaits : kPonderLineWaits;
   return kPonderSearchEnded;
 }

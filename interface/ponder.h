@@ -14,6 +14,10 @@ constexpr int kNoPonderSearch = 0;
 constexpr int kPonderBecameRealSearch = 1;   // the predicted reply came and its search ended
 constexpr int kPonderSearchEnded = 2;        // it ended before the opponent moved
 constexpr int kPonderLineWaits = 3;          // a line that stopped it waits in input_line
+// The predicted reply came, then a line that stopped the search (which had
+// become the program's own) waits in input_line: the reply is the
+// opponent's move, the line runs after it.
+constexpr int kPonderHitLineWaits = 4;
 
 // side is the side to move in the game (the opponent). Picks the move to
 // ponder on (the kept variation, else the hash table, else a short search)

@@ -18,6 +18,8 @@
 #include "search/search_block.h"
 
 int pending_input_state;
+int pending_line_from_user;
+int predicted_reply_arrived;
 
 namespace {
 
@@ -34,9 +36,10 @@ void PrintProtocolStatus(SearchBlock* root, int now) {
   std::fflush(stdout);
 }
 
-void StopForPendingLine() {
+void StopForPendingLine(int line_is_users) {
   stop_requested = 1;
   pending_input_state = kLineWaitsInInputLine;
+  pending_line_from_user = line_is_users;
 }
 
 }  // namespace
@@ -125,13 +128,13 @@ void HandleInputWhileSearching(int ply) {
       continue;
     }
     if (result == kCommandStopSearch || result == kCommandNeedsIdle) {
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (result == kCommandDone) continue;
     if (analysis_loop_active) {
       // The analysis loop plays the move or runs the line itself.
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (result == kCommandThink) continue;
@@ -147,13 +150,14 @@ void HandleInputWhileSearching(int ply) {
       if ((reply & kMoveBits) == (ponder_move & kMoveBits)) {
         predicted_count++;
         pending_input_state = kPredictedMovePlayed;
+        predicted_reply_arrived = 1;
         ponder_active = 0;
         search_active = 1;
         move_entry_time = turn_started_at = WallClockCentiseconds();
         EmitMessage(kShowGeneral, "predicted move made.\n");
         continue;
       }
-      StopForPendingLine();
+      StopForPendingLine(line_is_users);
       break;
     }
     if (!std::strcmp(command_words[0], "go") || !std::strcmp(command_words[0], "move") ||

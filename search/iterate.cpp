@@ -289,8 +289,46 @@ void RunIterations(SearchBlock* block, int wtm) {
   }
 }
 
+// The line a search hands back is played from the root, so every move of
+// it must be playable there in turn. A search stopped before its first
+// root move was searched still holds the line it started from: the
+// previous search's, whose first move may belong to another position or
+// to the other side. The line is cut before its first unplayable move;
+// when not even its first move fits, the root list's first move (the
+// previous best, or the best by its quiescence score) is the answer.
+void KeepPlayableLine(SearchBlock* block, int wtm) {
+  VariationRecord& line = block->ply_path[0];
+  if (line.pathl == 0) return;
+  const int last = std::min<int>(line.pathl, kMaxPly - 2);
+  int side = wtm;
+  int playable = 0;
+  for (int p = 1; p <= last; ++p) {
+    const MoveWord move = MoveWord(line.line_moves[p]);
+    if (!IsMoveLegal(block, p, side, move)) break;
+    PlayMove(block, p, move, side);
+    side = !side;
+    playable = p;
+  }
+  for (int p = playable; p >= 1; --p) {
+    side = !side;
+    TakeBackMove(block, p, MoveWord(line.line_moves[p]), side);
+  }
+  if (playable == line.pathl) return;
+  if (playable > 0) {
+    line.pathl = u8(playable);
+    return;
+  }
+  line = VariationRecord{};
+  const MoveWord first = root_candidate_count > 0 ? MoveWord(root_candidates[0].move) : 0;
+  if (first && IsMoveLegal(block, 1, wtm, first)) {
+    line.line_moves[1] = i32(first);
+    line.pathl = 1;
+  }
+}
+
 // The end of every search that got past the start, book moves included.
-int FinishSearch() {
+int FinishSearch(SearchBlock* block, int wtm) {
+  KeepPlayableLine(block, wtm);
   if (stop_threads_when_idle && !ponder_allowed && threads_created) EndWorkerThreads();
   search_ended_at = WallClockCentiseconds();
   only_move = 0;
@@ -324,9 +362,9 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     last_turn_from_book = 1;
     block->ply_path[0] = block->ply_path[1];
     if (analysis_loop_active) AnnounceSearchResult(kAnnounceBook, wtm, 0, 0, 0, 0, 0, announce_text);
-    return FinishSearch();
+    return FinishSearch(block, wtm);
   }
-  if (stop_requested.load(std::memory_order_relaxed)) return FinishSearch();
+  if (stop_requested.load(std::memory_order_relaxed)) return FinishSearch(block, wtm);
 
   // A position whose side not to move is in check has no legal play: the
   // search would start by taking the king. Nothing is searched.
@@ -381,7 +419,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     line = VariationRecord{};
     line.line_moves[1] = i32(root_candidates[0].move);
     line.pathl = 1;
-    return FinishSearch();
+    return FinishSearch(block, wtm);
   }
   current_iteration = previous_variation.found_at_depth > 1 ? previous_variation.found_at_depth + 1 : 1;
   EmitMessage(kShowChanges | kShowVariation, "              depth   time  score   variation (%d)\n", current_iteration);
@@ -412,5 +450,5 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     block->first_move_cutoff_count++;
     PrintStatistics(block, elapsed);
   }
-  return FinishSearch();
+  return FinishSearch(block, wtm);
 }

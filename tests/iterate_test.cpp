@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "book/book_select.h"
 #include "evaluation/king_safety.h"
@@ -16,6 +17,7 @@
 #include "interface/messages.h"
 #include "interface/thinking_output.h"
 #include "interface/wall_clock.h"
+#include "position/legality.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
@@ -297,6 +299,50 @@ TEST_F(Iterate, OnlyMoveIsTheOneSearched) {
   IterativeDeepening(side, kSearchForMove, 0);
   EXPECT_EQ(BestMove(), a3);
   EXPECT_EQ(only_move, 0);   // a limit of one search
+}
+
+// A search stopped before it searched a root move still holds the line it
+// started from. Whatever that line is, the search must hand back a line
+// that can be played from its root: here black's Nc6, the previous
+// search's move, is offered to white to move, and a limit of one node
+// stops the first iteration before its first move.
+TEST_F(Iterate, AStoppedSearchHandsBackOnlyMovesOfItsRoot) {
+  const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
+  const MoveWord black_knight = MakeMove(sq("b8"), sq("c6"), kKnight);
+  const MoveWord bishop_c4 = MakeMove(sq("f1"), sq("c4"), kBishop);
+  const MoveWord knight_f6 = MakeMove(sq("g8"), sq("f6"), kKnight);
+  struct Case {
+    const char* name;
+    std::vector<MoveWord> line;
+    int kept;   // leading moves of the line that stay; 0: the root list's first move
+  } cases[] = {
+      {"the other side's move", {black_knight}, 0},
+      {"the other side's move, then more", {black_knight, bishop_c4}, 0},
+      {"a playable move, then one for the wrong side", {bishop_c4, bishop_c4}, 1},
+      {"a playable line", {bishop_c4, knight_f6}, 2},
+  };
+  for (const Case& c : cases) {
+    const int side = SetUp(fen);
+    ASSERT_EQ(side, kWhite);
+    previous_variation = VariationRecord{};
+    for (size_t i = 0; i < c.line.size(); ++i) previous_variation.line_moves[i + 1] = i32(c.line[i]);
+    previous_variation.pathl = u8(c.line.size());
+    node_limit = 1;
+    // The root list is built in full; the limit stops the iteration.
+    time_check_interval = 1 << 20;
+    IterativeDeepening(side, kSearchForMove, 0);
+    node_limit = 0;
+    const VariationRecord& line = block_->ply_path[0];
+    ASSERT_GT(root_candidate_count, 0) << c.name;
+    if (c.kept == 0) {
+      EXPECT_EQ(line.pathl, 1) << c.name;
+      EXPECT_EQ(BestMove(), MoveWord(root_candidates[0].move)) << c.name;
+    } else {
+      EXPECT_EQ(line.pathl, c.kept) << c.name;
+      for (int p = 1; p <= c.kept; ++p) EXPECT_EQ(MoveWord(line.line_moves[p]), c.line[size_t(p - 1)]) << c.name;
+    }
+    EXPECT_TRUE(IsMoveLegal(block_.get(), 1, side, BestMove())) << c.name;
+  }
 }
 
 class RootList : public Iterate {};

@@ -1,8 +1,11 @@
 // Command files named by "input": their lines run before what was typed
-// after the command, their end returns to the console, and only they and
-// the console may run shell escapes.
+// after the command, their end returns to the console, and only the
+// console and the files the user named may run shell escapes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "e2e/driver.h"
 
@@ -47,6 +50,34 @@ TEST(InputFile, ShellEscapeFromTheUsersFileButNotFromTheRcFile) {
   EXPECT_EQ(run.File("escaped.txt"), "from-file\n");
   EXPECT_FALSE(run.HasFile("rc.txt"));
   EXPECT_THAT(run.out, HasSubstr("runs shell commands only from the console"));
+}
+
+TEST(InputFile, AFileNamedByAnotherFileIsNotTheUsers) {
+  // A personality file may hold any command line, "input" too; the file it
+  // names must not gain the user's right to run shell commands.
+  struct Case {
+    const char* name;
+    bool default_personality;   // a tamrik.tpf, loaded at start-up
+    std::vector<std::string> lines;
+    bool runs;
+  } cases[] = {
+      {"the start-up personality, interface on standard input", true, {"xboard", "quit"}, false},
+      {"the start-up personality, console", true, {"quit"}, false},
+      {"an opponent's personality", false, {"list SP +bob personality opp", "name bob", "quit"}, false},
+      {"a personality loaded by the user", false, {"personality load p", "quit"}, false},
+      {"typed by the user", false, {"input evil.txt", "quit"}, true},
+  };
+  for (const Case& c : cases) {
+    e2e::Options options;
+    options.files = {{"opp.tpf", "input evil.txt\n"}, {"p.tpf", "input evil.txt\n"}, {"evil.txt", "!touch X\n"}};
+    if (c.default_personality) options.files.push_back({"tamrik.tpf", "input evil.txt\n"});
+    const auto run = e2e::RunBatch(c.lines, options);
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.HasFile("X"), c.runs) << c.name << "\n" << run.out;
+    if (!c.runs) {
+      EXPECT_THAT(run.out, HasSubstr("runs shell commands only from the console")) << c.name;
+    }
+  }
 }
 
 }  // namespace
