@@ -117,7 +117,9 @@ TEST(HelpFile, WholeWordClaimsMatchTheCommandTable) {
   std::istringstream names(overview.substr(list + 21, overview.find(')', list) - list - 21));
   for (std::string name; std::getline(names, name, ',');) {
     while (!name.empty() && (name[0] == ' ' || name.back() == '.')) name.erase(name[0] == ' ' ? 0 : name.size() - 1, 1);
-    if (!name.empty()) EXPECT_TRUE(whole_only(name)) << name << " is listed as typed whole";
+    if (!name.empty()) {
+      EXPECT_TRUE(whole_only(name)) << name << " is listed as typed whole";
+    }
   }
 }
 
