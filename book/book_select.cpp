@@ -23,6 +23,7 @@
 #include "position/move_text.h"
 #include "position/movegen.h"
 #include "search/root.h"
+#include "search/score_text.h"
 #include "search/search.h"
 #include "search/search_block.h"
 

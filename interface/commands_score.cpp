@@ -13,6 +13,7 @@
 #include "interface/format.h"
 #include "interface/game_state.h"
 #include "interface/messages.h"
+#include "search/score_text.h"
 #include "search/search_block.h"
 
 namespace {

@@ -1,9 +1,9 @@
-// Text formatters for times, counts and scores. Each returns a buffer of
+// Text formatters for times and counts. Each returns a buffer of
 // its own, valid until the same formatter is called again on the same
 // thread: different formatters may share one print call, the same one not.
 #pragma once
 
-#include "position/types.h"
+#include "base/integers.h"
 
 // Centiseconds: "59.99" below a minute, "1:00" from 6000 on.
 const char* FormatTime(u32 centiseconds);
@@ -11,8 +11,3 @@ const char* FormatTime(u32 centiseconds);
 const char* FormatTimeFixed(u32 centiseconds);
 // "999", "1K" to "999K", then "1.5M".
 const char* FormatCount(u64 count);
-// A score from side's point of view (1 white, 0 black) shown from white's:
-// "+0.50", "Mat02"/"-Mat02" (mate in moves), "Mate"/"-Mate", "+infnty".
-const char* FormatScore(int score, int side);
-// As FormatScore, padded for the columns of the variation lines.
-const char* FormatScoreColumn(int score, int side);

@@ -1,5 +1,7 @@
 #include "interface/game_history.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -78,4 +80,42 @@ void CloseGameFiles() {
   if (game_record_file) fclose(game_record_file);
   message_log = nullptr;
   game_record_file = nullptr;
+}
+
+namespace {
+
+constexpr int kHighestScannedLog = 299;
+// A log this short is what an aborted run leaves behind; it is reused.
+constexpr long kReusableLogSize = 1300;
+
+bool LogExists(int number) {
+  char name[kLogNameSize];
+  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
+  FILE* file = fopen(name, "r");
+  if (!file) return false;
+  fclose(file);
+  return true;
+}
+
+bool LogIsReusable(int number) {
+  char name[kLogNameSize];
+  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
+  FILE* file = fopen(name, "r+");
+  if (!file) return false;
+  struct stat info;
+  const bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kReusableLogSize;
+  fclose(file);
+  return short_log;
+}
+
+}  // namespace
+
+int NextLogNumber() {
+  if (log_number == 0) {
+    int n = 1;
+    while (n <= kHighestScannedLog && LogExists(n)) n++;
+    if (LogIsReusable(n - 1)) n--;
+    log_number = n;
+  }
+  return log_number++;
 }

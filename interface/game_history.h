@@ -47,3 +47,8 @@ void SetGameFileNames(int number);
 int OpenGameFiles();
 // Closes both files of the current pair (either may be closed already).
 void CloseGameFiles();
+
+// The number of the next log.NNN/game.NNN pair. The first call (log_number
+// still 0) looks at log_dir: the first free number from 1, or the last one
+// in use when its log is shorter than 1300 bytes.
+int NextLogNumber();

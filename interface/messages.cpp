@@ -1,11 +1,6 @@
 #include "interface/messages.h"
 
-#include <sys/stat.h>
-
 #include <cstdarg>
-
-#include "interface/startup.h"
-
 
 int verbosity_mask = kDefaultVerbosity;
 int trace_setting;
@@ -30,42 +25,4 @@ void EmitMessage(int mask, const char* format, ...) {
     fflush(message_log);
   }
   va_end(args);
-}
-
-namespace {
-
-constexpr int kHighestScannedLog = 299;
-// A log this short is what an aborted run leaves behind; it is reused.
-constexpr long kReusableLogSize = 1300;
-
-bool LogExists(int number) {
-  char name[kLogNameSize];
-  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
-  FILE* file = fopen(name, "r");
-  if (!file) return false;
-  fclose(file);
-  return true;
-}
-
-bool LogIsReusable(int number) {
-  char name[kLogNameSize];
-  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
-  FILE* file = fopen(name, "r+");
-  if (!file) return false;
-  struct stat info;
-  const bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kReusableLogSize;
-  fclose(file);
-  return short_log;
-}
-
-}  // namespace
-
-int NextLogNumber() {
-  if (log_number == 0) {
-    int n = 1;
-    while (n <= kHighestScannedLog && LogExists(n)) n++;
-    if (LogIsReusable(n - 1)) n--;
-    log_number = n;
-  }
-  return log_number++;
 }

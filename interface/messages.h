@@ -1,6 +1,5 @@
-// The message printer: console output filtered by the display mask, a copy
-// of every message in the current game's log file, and the numbering of
-// the log and game-history file pairs.
+// The message printer: console output filtered by the display mask and a
+// copy of every message in the current game's log file.
 #pragma once
 
 #include <cstdio>
@@ -34,8 +33,3 @@ extern int log_number;                      // NNN of the next file pair; 0 = no
 // always flushes standard output, and copies the text to the log file.
 // Takes no lock; worker threads call it too.
 void EmitMessage(int mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The number of the next log.NNN/game.NNN pair. The first call (log_number
-// still 0) looks at log_dir: the first free number from 1, or the last one
-// in use when its log is shorter than 1300 bytes.
-int NextLogNumber();

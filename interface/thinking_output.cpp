@@ -12,6 +12,7 @@
 #include "position/legality.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
+#include "search/score_text.h"
 #include "search/threads.h"
 #include "search/tt.h"
 

@@ -3,6 +3,7 @@
 
 #include "interface/format.h"
 #include "position/move_text.h"
+#include "search/score_text.h"
 #include "search/search.h"
 #include "search/spin_lock.h"
 #include "search/threads.h"

@@ -20,6 +20,7 @@
 #include "interface/input.h"
 #include "interface/messages.h"
 #include "interface/pgn_tags.h"
+#include "search/score_text.h"
 #include "search/threads.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"

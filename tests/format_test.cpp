@@ -9,6 +9,7 @@
 #include "interface/board_diagram.h"
 #include "interface/format.h"
 #include "interface/wall_clock.h"
+#include "search/score_text.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
+#include "search/score_text.h"
 #include "search/search.h"
 #include "search/threads.h"
 #include "search/time_control.h"

@@ -12,6 +12,7 @@
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/movegen.h"
+#include "search/score_text.h"
 #include "search/search.h"
 #include "search/time_control.h"
 #include "search/tt.h"
