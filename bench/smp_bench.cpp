@@ -16,7 +16,7 @@
 #include "interface/clock.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 
 // One half-move: the move text right-aligned in 9 characters, a newline.
 // Slot (move number - 1) * 2 + (1 for black) starts at byte slot * 10.

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
 #include "position/legality.h"

@@ -1,7 +1,7 @@
 // A debugging trace of the search tree; no search routine calls it.
 #include <cstdio>
 
-#include "interface/format.h"
+#include "base/format.h"
 #include "position/move_text.h"
 #include "search/score_text.h"
 #include "search/search.h"

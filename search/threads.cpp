@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/search_input.h"
 #include "search/split_point.h"
 #include "search/time_control.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/thinking_output.h"
 #include "position/attacks.h"
 #include "position/make_move.h"

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/startup.h"
 #include "interface/game_history.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "interface/game_history.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/startup.h"
 #include "search/search_block.h"
 #include "tests/fen_board.h"

@@ -14,10 +14,10 @@
 
 #include "book/book_select.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/thinking_output.h"
 #include "position/move_text.h"
 #include "search/move_picker.h"

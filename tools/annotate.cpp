@@ -6,12 +6,12 @@
 #include <string>
 
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "interface/startup.h"
 #include "position/board.h"

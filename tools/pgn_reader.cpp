@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/command.h"
-#include "interface/messages.h"
+#include "commands/command.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "search/search_block.h"
 
