@@ -4,6 +4,7 @@
 
 int verbosity_mask = kDefaultVerbosity;
 int trace_setting;
+int output_wrap_width = 80;
 FILE* message_log = nullptr;
 char log_file_name[kLogNameSize];
 int log_number = 0;

@@ -23,6 +23,8 @@ constexpr int kProtocolVerbosityBits = 0xf40;   // what protocol mode keeps
 extern int verbosity_mask;
 // Depth of the search trace; non-zero also marks each iteration's start.
 extern int trace_setting;
+// Column at which variation lines wrap.
+extern int output_wrap_width;
 
 constexpr int kLogNameSize = 256;
 extern FILE* message_log;                   // nullptr: nothing is logged

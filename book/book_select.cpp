@@ -16,7 +16,6 @@
 #include "interface/startup.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "interface/thinking_output.h"
 #include "base/wall_clock.h"
 #include "position/draw_rules.h"
 #include "position/make_move.h"
@@ -26,6 +25,7 @@
 #include "search/score_text.h"
 #include "search/search.h"
 #include "search/search_block.h"
+#include "search/search_hooks.h"
 
 int book_marks_accepted = -4;
 int book_marks_rejected = 3;

@@ -102,6 +102,7 @@ void PrintBanner() {
 }  // namespace
 
 void InitEngineState() {
+  InstallSearchHooks();
   for (int i = 1; i < kSearchBlockCount; i++) search_blocks[i] = nullptr;
   BuildMagicAttackTables();
   PrepareThreadSync();

@@ -10,7 +10,7 @@
 #include "interface/game_state.h"
 #include "base/format.h"
 #include "base/messages.h"
-#include "interface/thinking_output.h"
+#include "search/search_hooks.h"
 #include "base/wall_clock.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
@@ -364,7 +364,7 @@ void RecordRootBestMove(SearchBlock* block, int value, int beta) {
   VariationRecord& line = block->ply_path[1];
   if (value < beta) {
     TakeBackMove(block, 1, MoveWord(move), root_side);
-    EmitThinkingLine(block, kThinkingFailHigh, root_side, TimeBetween(search_started_at, pv_change_time), value, &line);
+    ReportThinkingLine(block, kThinkingFailHigh, root_side, TimeBetween(search_started_at, pv_change_time), value, &line);
     PlayMove(block, 1, MoveWord(move), root_side);
   } else if (line.line_moves[1] != move) {
     // A fail high brings no line of its own: the move alone is the line.

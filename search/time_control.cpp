@@ -10,7 +10,7 @@
 #include "base/format.h"
 #include "interface/game_state.h"
 #include "base/messages.h"
-#include "interface/thinking_output.h"
+#include "search/search_hooks.h"
 #include "base/wall_clock.h"
 #include "search/spin_lock.h"
 #include "search/search_block.h"

@@ -6,7 +6,6 @@
 
 #include "interface/game_state.h"
 #include "base/messages.h"
-#include "interface/thinking_output.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
