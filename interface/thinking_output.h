@@ -5,13 +5,13 @@
 #pragma once
 
 #include "search/search_hooks.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 #include "position/types.h"
 
 struct SearchBlock;
 struct VariationRecord;
 
-// Each printed variation is printed under output_lock (search/spin_lock.h).
+// Each printed variation is printed under output_lock (base/spin_lock.h).
 // The kinds of EmitThinkingLine and AnnounceSearchResult, the node count
 // before the first line and the last line's text are the search's
 // (search/search_hooks.h); start-up installs these printers as its hooks.

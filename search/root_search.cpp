@@ -19,7 +19,7 @@
 #include "position/tables.h"
 #include "search/move_rules.h"
 #include "search/search.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "tablebases/probe.h"

@@ -12,7 +12,7 @@
 #include "base/messages.h"
 #include "search/search_hooks.h"
 #include "base/wall_clock.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 #include "search/search_block.h"
 
 int target_time = 100;

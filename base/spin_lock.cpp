@@ -1,4 +1,4 @@
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 
 // Each global lock has a cache line of its own, so that taking one does
 // not disturb the words the search threads read at every node.
