@@ -16,6 +16,7 @@
 #include "position/move_text.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "search/tt.h"

@@ -8,6 +8,7 @@
 #include "search/move_picker.h"
 #include "search/move_rules.h"
 #include "search/search.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebases/probe.h"

@@ -20,6 +20,7 @@
 #include "search/move_rules.h"
 #include "search/search.h"
 #include "base/spin_lock.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "tablebases/probe.h"
