@@ -1,5 +1,6 @@
 // The message printer: console output filtered by the display mask and a
-// copy of every message in the current game's log file.
+// copy of every message in the current game's log file; the display
+// settings that go with it.
 #pragma once
 
 #include <cstdio>
