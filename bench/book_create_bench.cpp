@@ -11,8 +11,8 @@
 #include <string>
 
 #include "book/book_create.h"
-#include "interface/command.h"
-#include "interface/messages.h"
+#include "commands/command.h"
+#include "base/messages.h"
 #include "tests/fen_board.h"
 #include "tests/random_games.h"
 

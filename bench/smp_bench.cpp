@@ -16,7 +16,8 @@
 #include "interface/clock.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "interface/thinking_output.h"
+#include "base/messages.h"
 #include "search/root.h"
 #include "search/search.h"
 #include "search/threads.h"
@@ -59,6 +60,8 @@ void PrepareEngine() {
   verbosity_mask = 0;
   batch_mode = 1;
   fixed_move_time = 90000;
+  // The searches run as in the program, through the interface's hooks.
+  InstallSearchHooks();
 }
 
 struct RunResult {

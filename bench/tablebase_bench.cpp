@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search/search_block.h"
+#include "search/tablebase_probe.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/probe.h"
 #include "tablebases/table_files.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/startup.h"
 
 FILE* opening_book;

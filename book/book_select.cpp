@@ -14,17 +14,18 @@
 #include "interface/clock.h"
 #include "interface/game_state.h"
 #include "interface/startup.h"
-#include "interface/format.h"
-#include "interface/messages.h"
-#include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "base/wall_clock.h"
 #include "position/draw_rules.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "position/movegen.h"
 #include "search/root.h"
+#include "search/score_text.h"
 #include "search/search.h"
 #include "search/search_block.h"
+#include "search/search_hooks.h"
 
 int book_marks_accepted = -4;
 int book_marks_rejected = 3;

@@ -8,7 +8,7 @@
 #include "book/book_select.h"
 #include "interface/book_settings.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/search_block.h"
 
 int moves_since_book;

@@ -1,7 +1,7 @@
 #include "evaluation/king_safety.h"
 
 #include "evaluation/weights.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/time_control.h"
 #include "search/hash_storage.h"
 #include "search/search_block.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 
 namespace {
 

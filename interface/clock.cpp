@@ -1,6 +1,6 @@
 #include "interface/clock.h"
 
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/types.h"
 
 int period_moves = 60;

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "book/learning.h"
-#include "interface/board_diagram.h"
-#include "interface/command.h"
+#include "position/board_diagram.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/fen.h"
 #include "search/search_block.h"
 

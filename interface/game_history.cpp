@@ -1,7 +1,10 @@
 #include "interface/game_history.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -141,4 +144,47 @@ void CloseGameFiles() {
   message_log = nullptr;
   game_record_file = nullptr;
   ClearGameRecord();
+}
+
+namespace {
+
+constexpr int kHighestScannedLog = 299;
+// A log this short is what an aborted run leaves behind; it is reused.
+constexpr long kReusableLogSize = 1300;
+
+bool LogExists(int number) {
+  char name[kLogNameSize];
+  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
+  FILE* file = fopen(name, "r");
+  if (!file) return false;
+  fclose(file);
+  return true;
+}
+
+bool LogIsReusable(int number) {
+  char name[kLogNameSize];
+  snprintf(name, sizeof name, "%s/log.%03d", log_dir, number);
+  FILE* file = fopen(name, "r+");
+  if (!file) return false;
+  struct stat info;
+  const bool short_log = fstat(fileno(file), &info) == 0 && info.st_size < kReusableLogSize;
+  fclose(file);
+  return short_log;
+}
+
+}  // namespace
+
+void SkipLogNumbersInUse() {
+  if (log_number == 0) return;
+  while (log_number < INT_MAX && LogExists(log_number)) log_number++;
+}
+
+int NextLogNumber() {
+  if (log_number == 0) {
+    int n = 1;
+    while (n <= kHighestScannedLog && LogExists(n)) n++;
+    if (LogIsReusable(n - 1)) n--;
+    log_number = n;
+  }
+  return log_number++;
 }

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 
 // One half-move: the move text right-aligned in 9 characters, a newline.
 // Slot (move number - 1) * 2 + (1 for black) starts at byte slot * 10.
@@ -69,3 +69,12 @@ void SetGameFileNames(int number);
 int OpenGameFiles();
 // Closes both files of the current pair (either may be closed already).
 void CloseGameFiles();
+
+// The number of the next log.NNN/game.NNN pair. The first call (log_number
+// still 0) looks at log_dir: the first free number from 1, or the last one
+// in use when its log is shorter than 1300 bytes.
+int NextLogNumber();
+// After the log directory changed: moves the next number past the logs
+// that the new directory already holds, so that no later pair overwrites
+// them. Before the first pair (log_number 0) the first call looks anyway.
+void SkipLogNumbersInUse();

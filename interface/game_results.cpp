@@ -4,7 +4,7 @@
 #include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw.h"
 #include "interface/resign_draw_settings.h"

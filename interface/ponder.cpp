@@ -8,7 +8,7 @@
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
 #include "interface/search_input.h"

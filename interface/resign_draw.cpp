@@ -7,7 +7,7 @@
 #include "interface/clock.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "search/search_block.h"
 #include "interface/resign_draw_settings.h"

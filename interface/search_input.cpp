@@ -4,16 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
-#include "interface/number_argument.h"
+#include "base/wall_clock.h"
+#include "base/number_argument.h"
 #include "position/move_text.h"
 #include "search/search_block.h"
 

@@ -13,15 +13,15 @@
 #include "book/book_file.h"
 #include "book/learning.h"
 #include "evaluation/king_safety.h"
-#include "interface/aligned_alloc.h"
+#include "base/aligned_alloc.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/game_loop.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/resign_draw_settings.h"
 #include "interface/thinking_output.h"
@@ -102,6 +102,7 @@ void PrintBanner() {
 }  // namespace
 
 void InitEngineState() {
+  InstallSearchHooks();
   for (int i = 1; i < kSearchBlockCount; i++) search_blocks[i] = nullptr;
   BuildMagicAttackTables();
   PrepareThreadSync();

@@ -4,20 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "interface/input.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
+#include "interface/search_input.h"
 #include "position/legality.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
+#include "search/score_text.h"
 #include "search/threads.h"
 #include "search/tt.h"
-
-int output_node_threshold = 200000;
-int output_wrap_width = 80;
-char announce_text[kAnnounceTextSize];
 
 namespace {
 
@@ -273,4 +272,8 @@ void DisplaySearchProgress(SearchBlock* block, int first_ply, int indent, int la
     }
   }
   fflush(stdout);
+}
+
+void InstallSearchHooks() {
+  search_hooks = {InputAvailable, HandleInputWhileSearching, EmitThinkingLine, AnnounceSearchResult};
 }

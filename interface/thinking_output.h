@@ -1,31 +1,20 @@
 // Printers of search results: the thinking lines (a principal variation
 // as the search finds it), the chess-server and protocol announcements of
-// a result, and the "." progress report of a running search.
+// a result, the "." progress report of a running search, and the
+// installing of the search's hooks.
 #pragma once
 
-#include "search/spin_lock.h"
+#include "search/search_hooks.h"
+#include "base/spin_lock.h"
 #include "position/types.h"
 
 struct SearchBlock;
 struct VariationRecord;
 
-// No variation is printed before the search has passed this many nodes.
-extern int output_node_threshold;
-// Column at which variation lines wrap.
-extern int output_wrap_width;
-// The last variation text, "n/a", or a book text; the game loop hands it
-// to the final announcement.
-constexpr int kAnnounceTextSize = 1024;
-extern char announce_text[kAnnounceTextSize];
-// Each printed variation is printed under output_lock (search/spin_lock.h).
-
-// Kinds of EmitThinkingLine and AnnounceSearchResult.
-constexpr int kAnnounceMate = 1;
-constexpr int kAnnounceSummary = 2;
-constexpr int kAnnounceVariation = 3;
-constexpr int kAnnounceBook = 4;
-constexpr int kThinkingIteration = 5;   // a completed iteration's best line
-constexpr int kThinkingFailHigh = 6;    // a new best move while searching
+// Each printed variation is printed under output_lock (base/spin_lock.h).
+// The kinds of EmitThinkingLine and AnnounceSearchResult, the node count
+// before the first line and the last line's text are the search's
+// (search/search_hooks.h); start-up installs these printers as its hooks.
 
 // Prints variation (line_moves[1 .. pathl]) with time (centiseconds) and
 // value (root side's view; side is the root side, 1 white). A line that
@@ -45,3 +34,7 @@ void AnnounceSearchResult(int kind, int side, int depth, int time, int value, u6
 // of block; the root block (first_ply 1) adds the reports of its workers.
 // Reads other threads' move lists without locks, so counts may be stale.
 void DisplaySearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply);
+
+// Fills search_hooks with the input poll, the answer to input during a
+// search and the printers above. Start-up calls it first.
+void InstallSearchHooks();

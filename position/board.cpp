@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "interface/command_words.h"
+#include "base/command_words.h"
 #include "interface/game_state.h"
 #include "position/fen.h"
 #include "position/tables.h"

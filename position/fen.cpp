@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "book/learning.h"
-#include "interface/board_diagram.h"
+#include "position/board_diagram.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/attacks.h"
 #include "position/zobrist.h"
 #include "search/search_block.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/attacks.h"
 #include "position/legality.h"
 #include "position/make_move.h"

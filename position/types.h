@@ -2,16 +2,7 @@
 // bytes and the 32-bit move word.
 #pragma once
 
-#include <cstdint>
-
-using u64 = std::uint64_t;
-using u32 = std::uint32_t;
-using u16 = std::uint16_t;
-using u8 = std::uint8_t;
-using i64 = std::int64_t;
-using i32 = std::int32_t;
-using i16 = std::int16_t;
-using i8 = std::int8_t;
+#include "base/integers.h"
 
 // A square set: bit n is square n.
 using Bitboard = u64;

@@ -5,17 +5,18 @@
 #include "book/book_select.h"
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
-#include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
+#include "base/messages.h"
+#include "search/search_hooks.h"
+#include "base/wall_clock.h"
 #include "position/attacks.h"
 #include "position/legality.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
 #include "search/search.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "search/tt.h"
@@ -123,7 +124,7 @@ void PrintFailLine(SearchBlock* block, bool fail_low, int step, int wtm, int v) 
   if (verbosity_mask & kShowMoveNumbers)
     length = snprintf(announce_text, kAnnounceTextSize, wtm ? " %d." : " %d. ...", game_move_number);
   snprintf(announce_text + length, size_t(kAnnounceTextSize - length), " %s!", san);
-  AnnounceSearchResult(kThinkingFailHigh, wtm, current_iteration, time, v, block->node_count, block->tb_hit_count,
+  ReportSearchResult(kThinkingFailHigh, wtm, current_iteration, time, v, block->node_count, block->tb_hit_count,
                        announce_text);
 }
 
@@ -270,7 +271,7 @@ void RunIterations(SearchBlock* block, int wtm) {
     if (!Stopping() && (output_threshold_passed || correct_count >= epd_stop_after || v > kMateThreshold ||
                         block->ply_path[0].source == 2) &&
         v != kMatedAtRoot)
-      EmitThinkingLine(block, kThinkingIteration, wtm, elapsed, v, &block->ply_path[0]);
+      ReportThinkingLine(block, kThinkingIteration, wtm, elapsed, v, &block->ply_path[0]);
 
     window_low = root_score = v - kAspirationMargin;
     window_high = v + kAspirationMargin;
@@ -361,7 +362,7 @@ int IterativeDeepening(int wtm, int search_type, int root_list_ready) {
     completed_score = root_score = 0;
     last_turn_from_book = 1;
     block->ply_path[0] = block->ply_path[1];
-    if (analysis_loop_active) AnnounceSearchResult(kAnnounceBook, wtm, 0, 0, 0, 0, 0, announce_text);
+    if (analysis_loop_active) ReportSearchResult(kAnnounceBook, wtm, 0, 0, 0, 0, 0, announce_text);
     return FinishSearch(block, wtm);
   }
   if (stop_requested.load(std::memory_order_relaxed)) return FinishSearch(block, wtm);

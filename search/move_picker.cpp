@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/exchange.h"
 #include "position/legality.h"
 #include "position/movegen.h"

@@ -1,6 +1,6 @@
 // The full-width node search.
 #include "evaluation/weights.h"
-#include "interface/input.h"
+#include "search/search_hooks.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/tables.h"
@@ -8,6 +8,7 @@
 #include "search/move_picker.h"
 #include "search/move_rules.h"
 #include "search/search.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebases/probe.h"
@@ -59,7 +60,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       stop_requested.store(1, std::memory_order_relaxed);
       return 0;
     }
-    if (block->owner_thread == 0 && InputAvailable()) HandleInputInTree(ply);
+    if (block->owner_thread == 0 && SearchInputWaits()) HandleInputInTree(ply);
   }
   const u64 nodes_at_entry = block->node_count;
 
@@ -194,7 +195,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       block->split_depth = depth;
       if (OfferSplitPoint(block)) {
         if (SearchStopping(block)) return 0;
-        if (block->owner_thread == 0 && InputAvailable()) HandleInputInTree(ply);
+        if (block->owner_thread == 0 && SearchInputWaits()) HandleInputInTree(ply);
         const int r = block->split_result;
         if (r <= a) continue;   // the pickers have no move left
         if (r >= beta) {

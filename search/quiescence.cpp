@@ -1,6 +1,6 @@
 // The three quiescence searches. None of them uses the transposition table.
 #include "evaluation/evaluate.h"
-#include "interface/input.h"
+#include "search/search_hooks.h"
 #include "position/attacks.h"
 #include "position/exchange.h"
 #include "position/make_move.h"
@@ -24,7 +24,7 @@ inline void CountDownForTimeCheck(SearchBlock* block, int ply) {
     stop_requested.store(1, std::memory_order_relaxed);
     return;
   }
-  if (InputAvailable()) HandleInputInTree(ply);
+  if (SearchInputWaits()) HandleInputInTree(ply);
 }
 
 inline int DrawScoreAtNode(SearchBlock* block, int beta, int wtm, int ply) {

@@ -8,10 +8,10 @@
 #include "evaluation/weights.h"
 #include "interface/clock.h"
 #include "interface/game_state.h"
-#include "interface/format.h"
-#include "interface/messages.h"
-#include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
+#include "base/format.h"
+#include "base/messages.h"
+#include "search/search_hooks.h"
+#include "base/wall_clock.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
@@ -19,7 +19,8 @@
 #include "position/tables.h"
 #include "search/move_rules.h"
 #include "search/search.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
+#include "search/tablebase_probe.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "tablebases/probe.h"
@@ -364,7 +365,7 @@ void RecordRootBestMove(SearchBlock* block, int value, int beta) {
   VariationRecord& line = block->ply_path[1];
   if (value < beta) {
     TakeBackMove(block, 1, MoveWord(move), root_side);
-    EmitThinkingLine(block, kThinkingFailHigh, root_side, TimeBetween(search_started_at, pv_change_time), value, &line);
+    ReportThinkingLine(block, kThinkingFailHigh, root_side, TimeBetween(search_started_at, pv_change_time), value, &line);
     PlayMove(block, 1, MoveWord(move), root_side);
   } else if (line.line_moves[1] != move) {
     // A fail high brings no line of its own: the move alone is the line.

@@ -11,7 +11,7 @@
 #include "evaluation/pawn_entry.h"
 #include "position/board.h"
 #include "search/search_constants.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 
 // A principal variation: line_moves[first ply .. pathl].
 struct VariationRecord {

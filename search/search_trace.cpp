@@ -1,10 +1,11 @@
 // A debugging trace of the search tree; no search routine calls it.
 #include <cstdio>
 
-#include "interface/format.h"
+#include "base/format.h"
 #include "position/move_text.h"
+#include "search/score_text.h"
 #include "search/search.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 #include "search/threads.h"
 
 void PrintTraceLine(SearchBlock* block, int ply, int depth, int wtm, int alpha, int beta, const char* caller,

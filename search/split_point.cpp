@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/split_point.h"
 #include "search/threads.h"
 #include "search/search_block.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "interface/messages.h"
-#include "interface/search_input.h"
+#include "base/messages.h"
+#include "search/search_hooks.h"
 #include "search/split_point.h"
 #include "search/time_control.h"
 #include "search/search_block.h"
@@ -202,7 +202,7 @@ void HandleInputInTree(int ply) {
   LockSpin(root->split_lock);
   LockSpin(best_line_lock);
   input_locks_held = true;
-  HandleInputWhileSearching(ply);
+  AnswerSearchInput(ply);
   input_locks_held = false;
   UnlockSpin(best_line_lock);
   UnlockSpin(root->split_lock);

@@ -12,7 +12,7 @@
 
 #include "search/orderly_exit.h"
 #include "search/search_constants.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 
 struct SearchBlock;
 

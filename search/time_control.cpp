@@ -7,12 +7,12 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
-#include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
-#include "search/spin_lock.h"
+#include "base/messages.h"
+#include "search/search_hooks.h"
+#include "base/wall_clock.h"
+#include "base/spin_lock.h"
 #include "search/search_block.h"
 
 int target_time = 100;

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "interface/game_state.h"
-#include "interface/messages.h"
-#include "interface/thinking_output.h"
+#include "base/messages.h"
 #include "position/attacks.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
@@ -25,6 +24,12 @@ struct PlayedMove {
   u64 hash_key;
   u64 pawn_hash_key;
 };
+
+// The probe of the block's position at ply, a drawn entry scoring the
+// draw score of the side to move.
+int ProbeAtPly(SearchBlock* block, int ply, int wtm, int* score) {
+  return ProbeTablebaseScore(block->position, block->ply_status[ply].ep_square, wtm, draw_result_score[wtm], score);
+}
 
 }  // namespace
 
@@ -58,7 +63,7 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
   block->ply_status[1] = block->ply_status[0];
   if (block->ply_status[1].castle_rights[0] || block->ply_status[1].castle_rights[1]) return;
   int root_score;
-  if (!LookUpTablebaseScore(block, 1, wtm, &root_score)) return;
+  if (!ProbeAtPly(block, 1, wtm, &root_score)) return;
 
   std::string text;
   char buffer[64];
@@ -99,7 +104,7 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
           value = draw_result_score[side];
         } else {
           int s2;
-          known = LookUpTablebaseScore(block, 2, !side, &s2);
+          known = ProbeAtPly(block, 2, !side, &s2);
           value = -s2;
         }
         if (known) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "position/types.h"
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 
 struct DecodeWorkspace;
 

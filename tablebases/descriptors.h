@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "search/spin_lock.h"
+#include "base/spin_lock.h"
 #include "tablebases/index_scheme.h"
 
 struct CompressedPartInfo;

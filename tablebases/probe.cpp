@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "search/search_block.h"
+#include "position/board.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/descriptors.h"
 
@@ -68,8 +68,7 @@ int ReadTableScore(int table, int side, u64 index) {
   return byte == kTbReadFailed ? kTbNoValue : TableByteValue(byte);
 }
 
-int LookUpTablebaseScore(SearchBlock* block, int ply, int wtm, int* score) {
-  const BoardState& pos = block->position;
+int ProbeTablebaseScore(const BoardState& pos, int ep_square, int wtm, int draw_score, int* score) {
   TbSquareList lists[2];
   MaterialCounts counts;
   FillSquareList(pos, kWhite, lists[kWhite], counts.count);
@@ -84,7 +83,7 @@ int LookUpTablebaseScore(SearchBlock* block, int ply, int wtm, int* score) {
   }
   const int table_side = wtm == first ? 0 : 1;
   if (!TableSideAvailable(table, table_side)) return 0;
-  const int ep = block->ply_status[ply].ep_square;
+  const int ep = ep_square;
   const u64 index = GetIndexFunction(table, table_side)(lists[first], lists[!first], ep ? ep : kNoEpSquare,
                                                           colours_inverted);
   const TableDescriptor& d = table_descriptors[table];
@@ -93,6 +92,6 @@ int LookUpTablebaseScore(SearchBlock* block, int ply, int wtm, int* score) {
   if (d.entry_count[s] != 0 && index >= d.entry_count[s]) return 0;
   const int v = ReadTableScore(table, table_side, index);
   if (v == kTbNoValue) return 0;
-  *score = v > 0 ? 2 * v - 32766 : v < 0 ? 2 * v + 32764 : draw_result_score[wtm];
+  *score = v > 0 ? 2 * v - 32766 : v < 0 ? 2 * v + 32764 : draw_score;
   return 1;
 }

@@ -1,10 +1,10 @@
-// Endgame tablebase lookup for the search: the probe of a block's
-// position and the read of one table entry with its value mapping.
+// Endgame tablebase lookup: the probe of a position and the read of one
+// table entry with its value mapping.
 #pragma once
 
 #include "position/types.h"
 
-struct SearchBlock;
+struct BoardState;
 
 // Most men of a position the probes look up (3 to 6); 0 with no tables.
 extern int tb_max_pieces;
@@ -15,10 +15,11 @@ extern int tb_enabled;
 // failed.
 constexpr int kTbNoValue = 32767;
 
-// 1 with *score set (on the search's scale, from the view of the side to
-// move at ply) when a registered table knows the block's position at ply;
-// 0 when no table answers.
-int LookUpTablebaseScore(SearchBlock* block, int ply, int wtm, int* score);
+// 1 with *score set (on the search's scale, from the view of wtm, the
+// side to move) when a registered table knows position with its en
+// passant square (0 none); a drawn entry scores draw_score. 0 when no
+// table answers.
+int ProbeTablebaseScore(const BoardState& position, int ep_square, int wtm, int draw_score, int* score);
 
 // The entry of a table side at index: 0 draw, 32767 - n a win in n moves,
 // n - 32766 a loss in n moves, kTbNoValue for no result.

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/aligned_alloc.h"
+#include "base/aligned_alloc.h"
 
 namespace {
 

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/startup.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
+#include "search/score_text.h"
 #include "search/threads.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"

@@ -14,7 +14,7 @@
 #include "book/book_file.h"
 #include "book/book_select.h"
 #include "fen_fixture.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/startup.h"

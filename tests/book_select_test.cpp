@@ -18,7 +18,7 @@
 #include "interface/game_state.h"
 #include "interface/startup.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/thinking_output.h"
 #include "position/make_move.h"

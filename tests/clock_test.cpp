@@ -3,7 +3,7 @@
 #include <string>
 
 #include "interface/clock.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/types.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "interface/command.h"
-#include "interface/command_table.h"
+#include "commands/command.h"
+#include "commands/command_table.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "search/search_block.h"

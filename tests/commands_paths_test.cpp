@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/startup.h"
 #include "interface/game_history.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 
 namespace {
 

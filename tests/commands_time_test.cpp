@@ -5,10 +5,10 @@
 #include <string>
 
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
-#include "interface/time_text.h"
+#include "commands/time_text.h"
 #include "search/search_block.h"
 
 namespace {

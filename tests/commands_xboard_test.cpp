@@ -5,11 +5,11 @@
 #include <unistd.h>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/protocol.h"
 
 namespace {

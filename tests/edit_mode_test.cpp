@@ -12,7 +12,7 @@
 #include "interface/edit_mode.h"
 #include "interface/engine_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -16,7 +16,7 @@
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "interface/resign_draw_settings.h"
 #include "interface/startup.h"

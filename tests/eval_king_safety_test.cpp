@@ -4,7 +4,7 @@
 #include "eval_test_support.h"
 #include "evaluation/king_safety.h"
 #include "evaluation/weights.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/time_control.h"
 
 namespace {

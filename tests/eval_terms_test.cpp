@@ -11,7 +11,7 @@
 #include "evaluation/terms.h"
 #include "evaluation/weights.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/board.h"
 
 namespace {

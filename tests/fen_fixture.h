@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "position/fen.h"
 #include "search/search_block.h"

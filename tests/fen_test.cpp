@@ -9,7 +9,7 @@
 
 #include "book/learning.h"
 #include "fen_fixture.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/fen.h"
 #include "position/make_move.h"
 #include "position/zobrist.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/file_output.h"
+#include "base/file_output.h"
 #include "tests/scratch_dir.h"
 
 namespace {

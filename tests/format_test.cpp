@@ -6,9 +6,10 @@
 #include <string>
 #include <thread>
 
-#include "interface/board_diagram.h"
-#include "interface/format.h"
-#include "interface/wall_clock.h"
+#include "position/board_diagram.h"
+#include "base/format.h"
+#include "base/wall_clock.h"
+#include "search/score_text.h"
 
 namespace {
 

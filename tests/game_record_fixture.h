@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fen_fixture.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"

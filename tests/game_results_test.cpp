@@ -7,7 +7,7 @@
 #include "interface/engine_state.h"
 #include "interface/game_results.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "interface/resign_draw_settings.h"
 #include "position/make_move.h"

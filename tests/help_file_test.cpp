@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/command_table.h"
+#include "commands/command_table.h"
 
 namespace {
 

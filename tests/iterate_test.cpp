@@ -11,17 +11,19 @@
 #include "book/book_select.h"
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
-#include "interface/format.h"
+#include "base/format.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/thinking_output.h"
-#include "interface/wall_clock.h"
+#include "base/wall_clock.h"
 #include "position/legality.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/root.h"
+#include "search/score_text.h"
 #include "search/search.h"
+#include "search/search_hooks.h"
 #include "search/threads.h"
 #include "search/time_control.h"
 #include "tests/fen_board.h"
@@ -121,6 +123,48 @@ TEST_F(Iterate, DepthLimitEndsAtThatDepth) {
   EXPECT_EQ(stopped_on_time, 0);
   EXPECT_NE(BestMove(), 0u);
   EXPECT_EQ(only_move, 0);
+}
+
+// A search run outside the program reports through the hooks a test
+// installs: every completed iteration's line, and each poll for input,
+// whose answer comes from inside the tree.
+struct RecordedReports {
+  std::vector<int> iteration_depths;
+  MoveWord last_line_move = 0;
+  int polls = 0;
+  int answers = 0;
+};
+RecordedReports recorded;
+
+TEST_F(Iterate, ReportsThroughTheInstalledHooks) {
+  const SearchHooks saved = search_hooks;
+  recorded = RecordedReports{};
+  search_hooks.input_waits = [] { return ++recorded.polls == 1 ? 1 : 0; };
+  search_hooks.answer_input = [](int ply) {
+    EXPECT_GE(ply, 1);
+    recorded.answers++;
+  };
+  search_hooks.thinking_line = [](SearchBlock*, int kind, int, int, int, VariationRecord* variation) {
+    if (kind != kThinkingIteration) return;
+    recorded.iteration_depths.push_back(current_iteration);
+    recorded.last_line_move = MoveWord(variation->line_moves[1]);
+  };
+  const int saved_interval = time_check_interval;
+  const int saved_threshold = output_node_threshold;
+  time_check_interval = 100;
+  output_node_threshold = 0;
+  const int side = SetUp("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+  depth_limit = 5;
+  IterativeDeepening(side, kSearchForMove, 0);
+  search_hooks = saved;
+  time_check_interval = saved_interval;
+  output_node_threshold = saved_threshold;
+
+  ASSERT_FALSE(recorded.iteration_depths.empty());
+  EXPECT_EQ(recorded.iteration_depths.back(), 5);
+  EXPECT_EQ(recorded.last_line_move, BestMove());
+  EXPECT_GE(recorded.polls, 1);
+  EXPECT_EQ(recorded.answers, 1);
 }
 
 TEST_F(Iterate, SameNodeCountOnEveryRun) {

@@ -12,7 +12,7 @@
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/opponent_settings.h"
 #include "search/search_block.h"
 #include "tests/book_fixture.h"

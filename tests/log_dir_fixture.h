@@ -11,7 +11,7 @@
 #include <string>
 
 #include "interface/game_history.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/startup.h"
 
 namespace testing_logs {

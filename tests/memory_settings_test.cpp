@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "interface/aligned_alloc.h"
+#include "base/aligned_alloc.h"
 #include "book/book_select.h"
 #include "book/learning.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
-#include "interface/memory_settings.h"
-#include "interface/messages.h"
+#include "commands/memory_settings.h"
+#include "base/messages.h"
 #include "search/time_control.h"
 #include "search/tt.h"
 #include "tests/fen_board.h"

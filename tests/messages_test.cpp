@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/startup.h"
 #include "search/search_block.h"
 #include "tests/fen_board.h"

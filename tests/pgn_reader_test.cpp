@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fen_fixture.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/pgn_tags.h"
 #include "tools/pgn_reader.h"

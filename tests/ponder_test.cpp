@@ -15,11 +15,11 @@
 
 #include "evaluation/king_safety.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/ponder.h"
 #include "interface/protocol.h"
 #include "interface/search_input.h"

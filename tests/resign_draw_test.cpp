@@ -11,7 +11,7 @@
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
 #include "interface/pgn_tags.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/resign_draw.h"
 #include "interface/resign_draw_settings.h"
 #include "position/board.h"

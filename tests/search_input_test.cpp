@@ -6,7 +6,7 @@
 
 #include "interface/engine_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/search_input.h"
 #include "position/move_text.h"
 #include "tests/fen_fixture.h"

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "interface/input.h"
+#include "interface/thinking_output.h"
 
 namespace search_stdin {
 
@@ -25,6 +26,9 @@ class PipedStdin {
     writer_ = fds[1];
     ClearInputBuffer();
     SetCommandSource(stdin);
+    // The search polls and answers input through its hooks, which
+    // start-up would have installed.
+    InstallSearchHooks();
   }
   ~PipedStdin() {
     Join();

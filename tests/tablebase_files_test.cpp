@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/tablebase_probe.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/compressed_format.h"
 #include "tablebases/descriptors.h"

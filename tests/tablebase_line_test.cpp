@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
-#include "interface/tablebase_settings.h"
+#include "base/messages.h"
+#include "commands/tablebase_settings.h"
 #include "search/search_block.h"
 #include "tablebases/best_line.h"
 #include "tablebases/block_cache.h"

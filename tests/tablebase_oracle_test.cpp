@@ -13,6 +13,7 @@
 #include "position/make_move.h"
 #include "position/movegen.h"
 #include "search/search_block.h"
+#include "search/tablebase_probe.h"
 #include "tablebases/block_cache.h"
 #include "tablebases/probe.h"
 #include "tablebases/table_files.h"

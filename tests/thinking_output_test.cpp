@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/opponent_settings.h"
 #include "interface/protocol.h"
 #include "interface/thinking_output.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search_block.h"

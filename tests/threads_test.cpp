@@ -14,10 +14,10 @@
 
 #include "book/book_select.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/thinking_output.h"
 #include "position/move_text.h"
 #include "search/move_picker.h"
@@ -64,6 +64,8 @@ class ThreadsSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareSplitBlocksOnce();
+    // The searches print through the program's printers, as in a game.
+    InstallSearchHooks();
     saved_verbosity_ = verbosity_mask;
     block_->in_use = 1;
     block_->split_ply = 1;
@@ -284,6 +286,8 @@ class ThreadsSplitPoint : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareSplitBlocksOnce();
+    // The searches print through the program's printers, as in a game.
+    InstallSearchHooks();
     saved_limit_ = thread_limit;
     thread_limit = 4;
     block_warning_count = 0;

@@ -8,8 +8,8 @@
 #include "book/learning.h"
 #include "interface/clock.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
-#include "interface/wall_clock.h"
+#include "base/messages.h"
+#include "base/wall_clock.h"
 #include "tests/fen_board.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "search/threads.h"
 #include "tests/fen_board.h"
 #include "tests/search_harness.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/make_move.h"
 #include "position/move_text.h"
 #include "search/search_block.h"

@@ -5,10 +5,10 @@
 
 #include "book/book_file.h"
 #include "interface/clock.h"
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/startup.h"
 #include "position/fen.h"
 #include "search/search.h"

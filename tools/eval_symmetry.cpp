@@ -5,11 +5,11 @@
 
 #include "evaluation/evaluate.h"
 #include "evaluation/king_safety.h"
-#include "interface/board_diagram.h"
-#include "interface/command.h"
+#include "position/board_diagram.h"
+#include "commands/command.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/fen.h"
 #include "search/search_block.h"
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/command.h"
+#include "commands/command.h"
 #include "interface/game_history.h"
 #include "interface/game_state.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "interface/pgn_tags.h"
 #include "position/board.h"
 #include "search/search_block.h"

@@ -36,7 +36,7 @@ extern int pgn_play_weight;
 
 // file nullptr resets the reader (line counter and state) and returns 0;
 // otherwise reads the next item in mode (see above). Results go to
-// input_line (interface/command.h).
+// input_line (commands/command.h).
 int NextPgnItem(FILE* file, int mode);
 
 // The game whose header the reader read last: a header begins at a tag

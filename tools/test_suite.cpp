@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "book/book_file.h"
-#include "interface/board_diagram.h"
+#include "position/board_diagram.h"
 #include "interface/clock.h"
-#include "interface/command.h"
-#include "interface/format.h"
+#include "commands/command.h"
+#include "base/format.h"
 #include "interface/game_state.h"
 #include "interface/input.h"
-#include "interface/messages.h"
+#include "base/messages.h"
 #include "position/move_text.h"
 #include "search/search.h"
 #include "search/search_block.h"
