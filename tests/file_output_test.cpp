@@ -19,17 +19,10 @@
 
 #include "base/file_output.h"
 #include "tests/scratch_dir.h"
+#include "tests/text_file.h"
 
 namespace {
 
-std::string FileText(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 std::vector<std::string> Names(const std::string& directory) {
   std::vector<std::string> names;

@@ -20,6 +20,7 @@
 #include "position/board.h"
 #include "tests/fen_board.h"
 #include "tests/scratch_dir.h"
+#include "tests/text_file.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ void SetAllTermValues(const std::vector<int>& values) {
   }
 }
 
-std::string FileText(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 // Runs in a directory of its own, with every term restored afterwards.
 class Personality : public ::testing::Test {
