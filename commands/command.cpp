@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/command_handlers.h"
 #include "commands/command_table.h"
 #include "interface/engine_state.h"
 #include "interface/game_state.h"
@@ -67,6 +68,12 @@ static void RunShellEscape(int from_user) {
   std::fflush(stdout);
   const int status = std::system(input_line + 1);
   (void)status;
+}
+
+int PrintUsage(const char* text) {
+  std::printf("usage:  %s\n", text);
+  std::fflush(stdout);
+  return kCommandDone;
 }
 
 int ExecuteCommand(SearchBlock* block) {

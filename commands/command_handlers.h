@@ -5,6 +5,10 @@
 
 struct SearchBlock;
 
+// Prints "usage:  <text>" on standard output and returns the handled
+// result, so that a handler can end with it.
+int PrintUsage(const char* text);
+
 // commands_protocol.cpp
 int CommandEnd(SearchBlock* block);        // "end", "quit"
 int CommandExit(SearchBlock* block);       // "exit"

@@ -24,12 +24,6 @@
 
 namespace {
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // The words of "display", tested in this order: the first that the typed
 // word fits wins ('no' is "notime", 'mo' "movenum").
 struct DisplayWord {
@@ -125,20 +119,20 @@ int CommandDisplay(SearchBlock* block) {
 }
 
 int CommandOutput(SearchBlock*) {
-  if (word_count < 2) return Usage("output long|short");
+  if (word_count < 2) return PrintUsage("output long|short");
   if (!std::strcmp(command_words[1], "long")) {
     output_long = 1;
   } else if (!std::strcmp(command_words[1], "short")) {
     output_long = 0;
   } else {
-    Usage("output long|short");
+    PrintUsage("output long|short");
   }
   ReportOutputForm();
   return kCommandDone;
 }
 
 int CommandLinelength(SearchBlock*) {
-  if (word_count > 2) return Usage("linelength <n>");
+  if (word_count > 2) return PrintUsage("linelength <n>");
   long long width;
   if (word_count == 2) {
     if (!ReadNumberInRange(command_words[1], 0, 2000000000, "line length", &width)) return kCommandDone;
@@ -150,7 +144,7 @@ int CommandLinelength(SearchBlock*) {
 }
 
 int CommandNoise(SearchBlock*) {
-  if (word_count < 2) return Usage("noise <n>");
+  if (word_count < 2) return PrintUsage("noise <n>");
   long long nodes;
   if (!ReadNumberInRange(command_words[1], 0, 2000000000, "noise level", &nodes)) return kCommandDone;
   output_node_threshold = int(nodes);
@@ -159,7 +153,7 @@ int CommandNoise(SearchBlock*) {
 }
 
 int CommandShow(SearchBlock*) {
-  if (word_count < 2) return Usage("show book");
+  if (word_count < 2) return PrintUsage("show book");
   if (!AbbreviationFits("book", command_words[1])) return kCommandDone;
   book_table_display = !book_table_display;
   EmitMessage(kShowGeneral, book_table_display ? "show book statistics\n" : "don't show book statistics\n");
@@ -168,7 +162,7 @@ int CommandShow(SearchBlock*) {
 
 int CommandTrace(SearchBlock*) {
   std::printf("Sorry, but I can't display traces unless compiled with -DTRACE\n");
-  if (word_count < 2) return Usage("trace <depth>");
+  if (word_count < 2) return PrintUsage("trace <depth>");
   trace_setting = std::atoi(command_words[1]);
   std::printf("trace=%d\n", trace_setting);
   std::fflush(stdout);
@@ -204,12 +198,12 @@ int CommandAlarm(SearchBlock*) {
   else if (word_count > 1 && !std::strcmp(command_words[1], "off"))
     alarm_bell = 0;
   else
-    Usage("alarm on|off");
+    PrintUsage("alarm on|off");
   return kCommandDone;
 }
 
 int CommandSpeech(SearchBlock*) {
-  if (word_count < 2) return Usage("speech on|off");
+  if (word_count < 2) return PrintUsage("speech on|off");
   if (!std::strcmp(command_words[1], "on"))
     speech_enabled = 1;
   else if (!std::strcmp(command_words[1], "off"))

@@ -32,12 +32,6 @@ constexpr int kForcedMoveTextSize = 16;
 // The highest move number whose game-history slots an int can count.
 constexpr int kMaxMoveNumber = INT_MAX / 2;
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 void PrintLine(const char* text) {
   std::printf("%s\n", text);
   std::fflush(stdout);
@@ -154,7 +148,7 @@ int CommandForce(SearchBlock* block) {
     force_mode = 1;
     return kCommandStopSearch;
   }
-  if (word_count < 2) return Usage("force <move>");
+  if (word_count < 2) return PrintUsage("force <move>");
   // A longer text is no move, and would not fit where it is kept.
   if (std::strlen(command_words[1]) >= size_t(kForcedMoveTextSize)) {
     if (command_source == stdin) PrintLine("illegal move.");
@@ -196,7 +190,7 @@ int CommandRemove(SearchBlock* block) {
 }
 
 int CommandReset(SearchBlock* block) {
-  if (word_count < 2) return Usage("reset <movenumber>");
+  if (word_count < 2) return PrintUsage("reset <movenumber>");
   if (!game_record_file) return kCommandDone;
   const int target = MoveNumberArgument(command_words[1]);
   ForgetPreviousLine();
@@ -241,7 +235,7 @@ int CommandReset(SearchBlock* block) {
 }
 
 int CommandSearch(SearchBlock* block) {
-  if (word_count < 2) return Usage("search <move>");
+  if (word_count < 2) return PrintUsage("search <move>");
   char text[kCommandWordSize];
   std::snprintf(text, sizeof text, "%s", command_words[1]);
   MoveWord move = ParseMoveText(block, text, 0, side_to_move, 0, 0);
@@ -255,10 +249,10 @@ int CommandSearch(SearchBlock* block) {
 }
 
 int CommandMoveNumber(SearchBlock*) {
-  if (word_count < 2) return Usage("mn <number>");
+  if (word_count < 2) return PrintUsage("mn <number>");
   const long number = std::strtol(command_words[1], nullptr, 10);
   // Move 0 or below has no slot in the game record.
-  if (number < 1 || number > kMaxMoveNumber) return Usage("mn <number>");
+  if (number < 1 || number > kMaxMoveNumber) return PrintUsage("mn <number>");
   RenumberGame(int(number));
   EmitMessage(kShowGeneral, "move number set to %d\n", game_move_number);
   return kCommandDone;

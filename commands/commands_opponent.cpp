@@ -21,12 +21,6 @@
 
 namespace {
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // Ratings beyond any real one are typing errors; this bound also keeps the
 // difference of two ratings far from the int limits.
 constexpr long long kHighestRating = 9999;
@@ -131,7 +125,7 @@ void AdjustToTitledPlayer(const char* message, int shortlist, int moves_to_resig
 }  // namespace
 
 int CommandName(SearchBlock* block) {
-  if (word_count < 2) return Usage("name <name>");
+  if (word_count < 2) return PrintUsage("name <name>");
   char name[kCommandWordSize];
   std::snprintf(name, sizeof name, "%s", command_words[1]);
   // The opponent is taken to be the side to move.
@@ -177,7 +171,7 @@ int CommandList(SearchBlock*) {
   int list = -1;
   for (int i = 0; i < kOpponentListCount && word_count >= 2; ++i)
     if (std::strcmp(command_words[1], opponent_list_names[i]) == 0) list = i;
-  if (list < 0) return Usage("list AK|B|C|GM|IM|P|SP +name1 -name2 etc");
+  if (list < 0) return PrintUsage("list AK|B|C|GM|IM|P|SP +name1 -name2 etc");
   if (word_count == 2) {
     ShowList(list);
     return kCommandDone;
@@ -239,7 +233,7 @@ int CommandComputer(SearchBlock*) {
 }
 
 int CommandRating(SearchBlock*) {
-  if (word_count < 3) return Usage("rating <Tamrik> <opponent>");
+  if (word_count < 3) return PrintUsage("rating <Tamrik> <opponent>");
   long long engine = 0, opponent = 0;
   if (!ReadNumberInRange(command_words[1], 0, kHighestRating, "rating", &engine) ||
       !ReadNumberInRange(command_words[2], 0, kHighestRating, "rating", &opponent))

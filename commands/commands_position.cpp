@@ -22,12 +22,6 @@ namespace {
 // The title "load" looks for: 63 characters, longer ones are cut.
 constexpr int kLoadTitleSize = 64;
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // A right whose king or rook has left its home square would let the move
 // generator castle with men that are not there.
 void DropCastlingRightsThatDoNotFit(SearchBlock* block) {
@@ -91,7 +85,7 @@ static void SetUpTypedPosition(SearchBlock* block, int count, char** words) {
 
 int CommandSetboard(SearchBlock* block) {
   ResplitCommandLine(" \t;=");
-  if (word_count < 3) return Usage("setboard <fen>");
+  if (word_count < 3) return PrintUsage("setboard <fen>");
   SetUpTypedPosition(block, word_count - 1, command_words + 1);
   return kCommandDone;
 }
@@ -110,7 +104,7 @@ int CommandEdit(SearchBlock* block) {
 
 int CommandLoad(SearchBlock* block) {
   ResplitCommandLine(" \t=");
-  if (word_count < 3) return Usage("input <filename> title");
+  if (word_count < 3) return PrintUsage("input <filename> title");
   if (!FileNameWordIsWhole(1)) return kCommandDone;
   FILE* file = std::fopen(command_words[1], "r");
   if (!file) {
@@ -146,7 +140,7 @@ int CommandLoad(SearchBlock* block) {
 }
 
 int CommandWild(SearchBlock* block) {
-  if (word_count < 2) return Usage("wild <value>");
+  if (word_count < 2) return PrintUsage("wild <value>");
   if (ReadNumber(command_words[1]) != 7) {
     std::printf("sorry, only wild7 implemented at present\n");
     std::fflush(stdout);

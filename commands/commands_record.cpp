@@ -25,12 +25,6 @@ constexpr const char* kStandardPlacement = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R
 // into words and write to the wrong file.
 constexpr const char* kFileNameDelimiters = " \t;=";
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // Half-moves played so far: every slot before the side to move's.
 int PlayedHalfMoves() { return GameHistorySlotIndex(game_move_number, side_to_move); }
 
@@ -143,7 +137,7 @@ int CommandHistory(SearchBlock*) {
 }
 
 int CommandPgn(SearchBlock*) {
-  if (word_count < 3) return Usage("pgn <tag> <value>");
+  if (word_count < 3) return PrintUsage("pgn <tag> <value>");
   struct TagName {
     const char* name;
     int tag;

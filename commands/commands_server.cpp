@@ -13,12 +13,6 @@
 
 namespace {
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // Whisper levels are kibitz levels with this bit. The announcements know
 // the levels 0 to 15; a kibitz level may carry the whisper bit itself.
 constexpr int kWhisperLevelBit = 16;
@@ -27,7 +21,7 @@ constexpr long long kHighestLevel = 15;
 }  // namespace
 
 int CommandKibitz(SearchBlock*) {
-  if (word_count < 2) return Usage("kibitz <level>");
+  if (word_count < 2) return PrintUsage("kibitz <level>");
   long long level = 0;
   if (ReadNumberInRange(command_words[1], 0, kHighestLevel | kWhisperLevelBit, "kibitz level", &level))
     kibitz_level = int(level);
@@ -35,7 +29,7 @@ int CommandKibitz(SearchBlock*) {
 }
 
 int CommandWhisper(SearchBlock*) {
-  if (word_count < 2) return Usage("whisper <level>");
+  if (word_count < 2) return PrintUsage("whisper <level>");
   long long level = 0;
   if (ReadNumberInRange(command_words[1], 0, kHighestLevel, "whisper level", &level))
     kibitz_level = int(level) + kWhisperLevelBit;
@@ -44,7 +38,7 @@ int CommandWhisper(SearchBlock*) {
 
 int CommandChannel(SearchBlock*) {
   ResplitCommandLine(" \t;");
-  if (word_count < 2) return Usage("channel <n> [title]");
+  if (word_count < 2) return PrintUsage("channel <n> [title]");
   const int channel = std::atoi(command_words[1]);
   if (channel != 0) server_channel = channel;
   int length = 0;
@@ -60,7 +54,7 @@ int CommandSwindle(SearchBlock*) {
   } else if (std::strcmp(command_words[1], "off") == 0) {
     draw_swindle_option = 0;
   } else {
-    return Usage("swindle on|off");
+    return PrintUsage("swindle on|off");
   }
   return kCommandDone;
 }

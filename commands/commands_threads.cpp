@@ -11,18 +11,8 @@
 #include "search/threads.h"
 #include "search/search_block.h"
 
-namespace {
-
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
-}  // namespace
-
 int CommandThreads(SearchBlock*) {
-  if (word_count < 2) return Usage("smpmt=<threads>");
+  if (word_count < 2) return PrintUsage("smpmt=<threads>");
   // The threads a running search uses must not change under it.
   if (search_active || ponder_active || HandlingInputInTree()) return kCommandStopSearch;
   const long long typed = ReadNumber(command_words[1]);
@@ -46,7 +36,7 @@ int CommandThreads(SearchBlock*) {
 }
 
 int CommandSmpGroup(SearchBlock*) {
-  if (word_count < 2) return Usage("smpgroup <threads>");
+  if (word_count < 2) return PrintUsage("smpgroup <threads>");
   const long long threads = ReadNumber(command_words[1]);
   if (threads < 0 || threads > kThreadGroups) {
     EmitMessage(kAlwaysShow, "ERROR.  thread group size must be 0 to %d; it stays %d.\n", kThreadGroups,
@@ -59,21 +49,21 @@ int CommandSmpGroup(SearchBlock*) {
 }
 
 int CommandSmpRoot(SearchBlock*) {
-  if (word_count < 2) return Usage("smproot 0|1");
+  if (word_count < 2) return PrintUsage("smproot 0|1");
   root_split_allowed = std::atoi(command_words[1]);
   EmitMessage(kShowGeneral, root_split_allowed ? "SMP search split at ply >= 1.\n" : "SMP search split at ply > 1.\n");
   return kCommandDone;
 }
 
 int CommandSmpSn(SearchBlock*) {
-  if (word_count < 2) return Usage("smpsn <nodes>");
+  if (word_count < 2) return PrintUsage("smpsn <nodes>");
   split_min_nodes = std::atoi(command_words[1]);
   EmitMessage(kShowGeneral, "minimum nodes before a split %d.\n", split_min_nodes.load());
   return kCommandDone;
 }
 
 int CommandSmpNice(SearchBlock*) {
-  if (word_count < 2) return Usage("smpnice 0|1");
+  if (word_count < 2) return PrintUsage("smpnice 0|1");
   stop_threads_when_idle = std::atoi(command_words[1]);
   EmitMessage(kShowGeneral, stop_threads_when_idle ? "SMP terminate extra threads when idle.\n"
                                                    : "SMP keep extra threads spinning when idle.\n");

@@ -21,12 +21,6 @@
 
 namespace {
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 // The ranges the time commands accept. A clock holds at most 1000 hours
 // (in centiseconds well inside an int, also after an increment or the
 // next period's time is added); a period has at most 999 moves, 1000
@@ -92,7 +86,7 @@ void ShowPonderState() {
 }  // namespace
 
 int CommandLevel(SearchBlock* block) {
-  if (word_count < 4) return Usage("level <nmoves> <stime> <inc>");
+  if (word_count < 4) return PrintUsage("level <nmoves> <stime> <inc>");
   // Every number is checked before anything changes: a refused control
   // leaves the one before in force.
   long long moves, minutes, seconds = 0, increment;
@@ -206,7 +200,7 @@ int CommandTime(SearchBlock*) {
 }
 
 int CommandOtime(SearchBlock*) {
-  if (word_count < 2) return Usage("otime <time(unit=.01 secs))>");
+  if (word_count < 2) return PrintUsage("otime <time(unit=.01 secs))>");
   const int clock = ClockArgument(1);
   if (search_active || ponder_active)
     clock_remaining[root_side ^ 1] = clock;
@@ -223,7 +217,7 @@ int CommandOtime(SearchBlock*) {
 }
 
 int CommandTimeleft(SearchBlock*) {
-  if (word_count < 3) return Usage("timeleft <wtime> <btime>");
+  if (word_count < 3) return PrintUsage("timeleft <wtime> <btime>");
   long long white, black;
   if (!Argument(1, -kMaxSeconds, kMaxSeconds, "timeleft seconds", &white)) return kCommandDone;
   if (!Argument(2, -kMaxSeconds, kMaxSeconds, "timeleft seconds", &black)) return kCommandDone;
@@ -235,7 +229,7 @@ int CommandTimeleft(SearchBlock*) {
 }
 
 int CommandSettc(SearchBlock*) {
-  if (word_count < 5) return Usage("settc <wmoves> <wtime> <bmoves> <btime>");
+  if (word_count < 5) return PrintUsage("settc <wmoves> <wtime> <bmoves> <btime>");
   long long white_moves, white_minutes, black_moves, black_minutes;
   if (!Argument(1, 0, kSuddenDeathMoves, "settc moves", &white_moves)) return kCommandDone;
   if (!TimeTextArgument(2, kMaxMinutes, "settc minutes", &white_minutes)) return kCommandDone;
@@ -269,7 +263,7 @@ int CommandClock(SearchBlock*) {
 }
 
 int CommandSt(SearchBlock*) {
-  if (word_count < 2) return Usage("st <time>");
+  if (word_count < 2) return PrintUsage("st <time>");
   double seconds;
   if (!ReadDecimalInRange(command_words[1], 0, double(kMaxSeconds), "st seconds", &seconds)) return kCommandDone;
   fixed_move_time = int(seconds * 100.0);
@@ -278,7 +272,7 @@ int CommandSt(SearchBlock*) {
 }
 
 static int SetDepthLimit(const char* usage) {
-  if (word_count < 2) return Usage(usage);
+  if (word_count < 2) return PrintUsage(usage);
   long long depth;
   if (!Argument(1, 0, kMaxDepth, "search depth", &depth)) return kCommandDone;
   depth_limit = int(depth);
@@ -290,7 +284,7 @@ int CommandSd(SearchBlock*) { return SetDepthLimit("sd <depth>"); }
 int CommandDepth(SearchBlock*) { return SetDepthLimit("depth <n>"); }
 
 int CommandSn(SearchBlock*) {
-  if (word_count < 2) return Usage("sn <nodes>");
+  if (word_count < 2) return PrintUsage("sn <nodes>");
   long long nodes;
   if (!Argument(1, 0, kMaxNodes, "search nodes", &nodes)) return kCommandDone;
   node_limit = int(nodes);
@@ -300,7 +294,7 @@ int CommandSn(SearchBlock*) {
 }
 
 int CommandOperator(SearchBlock*) {
-  if (word_count < 2) return Usage("operator <seconds>");
+  if (word_count < 2) return PrintUsage("operator <seconds>");
   long long seconds;
   if (!TimeTextArgument(1, kMaxOperatorSeconds, "operator seconds", &seconds)) return kCommandDone;
   operator_allowance = int(seconds * 100);
@@ -319,7 +313,7 @@ int CommandSurplus(SearchBlock*) {
 }
 
 int CommandTimebook(SearchBlock*) {
-  if (word_count < 3) return Usage("timebook <percentage> <move span>");
+  if (word_count < 3) return PrintUsage("timebook <percentage> <move span>");
   timebook_factor = Clamped(1, -1, 501);
   timebook_moves = Clamped(2, -1, 31);
   if (timebook_factor < 0 || timebook_factor > 500) {
@@ -334,7 +328,7 @@ int CommandTimebook(SearchBlock*) {
 }
 
 int CommandUsage(SearchBlock*) {
-  if (word_count < 2) return Usage("usage <percentage>");
+  if (word_count < 2) return PrintUsage("usage <percentage>");
   time_usage_pct = Clamped(1, -50, 50);
   EmitMessage(kShowGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", time_usage_pct);
   return kCommandDone;
@@ -353,7 +347,7 @@ int CommandEasy(SearchBlock*) {
 }
 
 int CommandFlag(SearchBlock*) {
-  if (word_count < 2) return Usage("flag on|off");
+  if (word_count < 2) return PrintUsage("flag on|off");
   if (std::strcmp(command_words[1], "on") == 0)
     forfeit_on_flag = 1;
   else if (std::strcmp(command_words[1], "off") == 0)
@@ -363,7 +357,7 @@ int CommandFlag(SearchBlock*) {
 }
 
 int CommandPonder(SearchBlock* block) {
-  if (word_count < 2) return Usage("ponder off|on|<move>");
+  if (word_count < 2) return PrintUsage("ponder off|on|<move>");
   if (std::strcmp(command_words[1], "on") == 0) {
     ponder_allowed = 1;
     ShowPonderState();

@@ -26,12 +26,6 @@ constexpr int kPingTextSize = 32;
 char ping_queue[kPingQueueSize][kPingTextSize];
 int ping_count;
 
-int Usage(const char* text) {
-  std::printf("usage:  %s\n", text);
-  std::fflush(stdout);
-  return kCommandDone;
-}
-
 }  // namespace
 
 void QueuePing(const char* text) {
@@ -158,13 +152,13 @@ int CommandBatch(SearchBlock*) {
   else if (word_count > 1 && std::strcmp(command_words[1], "off") == 0)
     batch_mode = 0;
   else
-    return Usage("batch on|off");
+    return PrintUsage("batch on|off");
   return kCommandDone;
 }
 
 int CommandInput(SearchBlock*) {
   ResplitCommandLine(" \t=");
-  if (word_count < 2) return Usage("input <filename>");
+  if (word_count < 2) return PrintUsage("input <filename>");
   if (!FileNameWordIsWhole(1)) return kCommandDone;
   // One command file at a time: a nested file would leave the outer one
   // open with its rest unread.
