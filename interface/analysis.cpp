@@ -33,14 +33,18 @@ void Prompt() {
 
 // Takes the next line to act on into input_line and command_words: the
 // one that stopped the search, else a new one ("timeleft" lines are
-// skipped). 0 at the end of input.
-int NextAnalysisLine() {
+// skipped). 0 at the end of input. line_is_users tells whether the user
+// sent it (typed, or from a file the user named by "input").
+int NextAnalysisLine(int& line_is_users) {
   if (pending_input_state != kNoPendingInput) {
     word_count = SplitIntoWords(input_line, command_words, " \t;");
+    line_is_users = pending_line_from_user;
     return 1;
   }
   for (;;) {
+    const int source_was_users = CommandSourceIsUsers();
     if (TakeBufferedLine(1, input_line) < 0) return 0;
+    line_is_users = source_was_users && CommandSourceIsUsers();
     word_count = SplitIntoWords(input_line, command_words, " \t;");
     EmitMessage(kShowGeneral, "%s\n", input_line);
     if (!std::strstr(command_words[0], "timeleft")) return 1;
@@ -100,7 +104,8 @@ void RunAnalysisLoop() {
     ponder_active = 0;
     if (last_turn_from_book) moves_since_book = 0;
     Prompt();
-    if (!NextAnalysisLine()) break;
+    int line_is_users = 0;
+    if (!NextAnalysisLine(line_is_users)) break;
     if (!std::strcmp(command_words[0], "exit")) break;
     // An empty line abbreviates every word; it must not take a move back.
     if (word_count > 0 && AbbreviationFits("back", command_words[0])) {
@@ -111,6 +116,7 @@ void RunAnalysisLoop() {
       position_snapshot = block->position;
       continue;
     }
+    input_line_from_user = line_is_users;
     if (ExecuteCommand(block) != kNotACommand) {
       position_snapshot = block->position;
       continue;

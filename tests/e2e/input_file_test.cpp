@@ -66,6 +66,7 @@ TEST(InputFile, AFileNamedByAnotherFileIsNotTheUsers) {
       {"an opponent's personality", false, {"list SP +bob personality opp", "name bob", "quit"}, false},
       {"a personality loaded by the user", false, {"personality load p", "quit"}, false},
       {"typed by the user", false, {"input evil.txt", "quit"}, true},
+      {"typed by the user in analysis mode", false, {"analyze", "input evil.txt", "exit", "quit"}, true},
   };
   for (const Case& c : cases) {
     e2e::Options options;
