@@ -45,7 +45,11 @@ bool PlayItems(SearchBlock* block, FILE* source, bool from_file, bool games, boo
     if (item == kPgnTagLine) header = true;
     if (item != kPgnMoveToken) continue;
     if (games && header) {
-      if (from_start || PgnGameFen()[0]) SetUpPgnGameStart(block);
+      if (from_start || PgnGameFen()[0]) {
+        // A set-up game goes on with the move number of its FEN.
+        const int first_move = SetUpPgnGameStart(block);
+        if (first_move > 1) RenumberGame(first_move);
+      }
       from_start = true;
     }
     header = false;

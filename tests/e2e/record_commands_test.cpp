@@ -140,12 +140,14 @@ TEST(SavedGames, RenumberedGamesKeepEveryMoveAndReplay) {
   const std::string ruy = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -";
   const auto run = e2e::RunBatch({"xboard", "force", "setboard " + ruy, "mn 3", "Bb5", "Nf6", "savegame ruy.pgn",
                                   "history", "undo", "savepos", "new", "force", "read ruy.pgn", "savepos",
-                                  "new", "force", "mn 100000", "e4", "e5", "savegame far.pgn", "undo", "undo",
+                                  "savegame again.pgn", "new", "force", "mn 100000", "e4", "e5", "savegame far.pgn", "undo", "undo",
                                   "savepos", "quit"});
   ASSERT_EQ(run.status, 0);
   const std::string out = e2e::WithoutPrompts(run.out);
   EXPECT_THAT(run.File("ruy.pgn"), HasSubstr("[FEN \"" + ruy + " 0 3\"]\n[SetUp \"1\"]\n\n3. Bb5 Nf6 *\n"));
   EXPECT_THAT(out, HasSubstr("    white       black\n  3  Bb5         Nf6       \n"));
+  // Read back, the game keeps the move numbers its set-up position gives.
+  EXPECT_THAT(run.File("again.pgn"), HasSubstr("[FEN \"" + ruy + " 0 3\"]\n[SetUp \"1\"]\n\n3. Bb5 Nf6 *\n"));
   EXPECT_THAT(run.File("far.pgn"),
               HasSubstr("[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 100000\"]\n[SetUp \"1\"]\n\n"
                         "100000. e4 e5 *\n"));
