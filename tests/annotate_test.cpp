@@ -38,6 +38,7 @@ using ::testing::StartsWith;
 namespace {
 
 const std::string kFixtures = std::string(TAMRIK_TEST_DATA) + "/annotate";
+const char* const kPgnExtract = "/usr/games/pgn-extract";
 constexpr int kDepth = 3;
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -103,6 +104,16 @@ class Annotation : public ToolRunFixture {
     const std::filesystem::path to = dir_ / name;
     std::filesystem::copy_file(kFixtures + "/" + name, to, std::filesystem::copy_options::overwrite_existing);
     return to.string();
+  }
+  // pgn-extract reads the annotated file and writes its own copy: what it
+  // said (nothing when every game replays) and the copy's text.
+  void ReplayInPgnExtract(const std::string& annotated, std::string* said, std::string* copy) {
+    const std::string report = (dir_ / "report.txt").string();
+    const std::string command = std::string(kPgnExtract) + " -s -o " + (dir_ / "copy.pgn").string() + " " +
+                                annotated + " >" + report + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    *said = FileText(report);
+    *copy = FileText((dir_ / "copy.pgn").string());
   }
   // Runs a command line the way the interpreter hands it over.
   std::string Run(const std::string& line) {
@@ -410,17 +421,12 @@ TEST_F(Annotation, AnOutputThatCannotBeCreatedStopsBeforeAnySearch) {
 }
 
 TEST_F(Annotation, TheAnnotatedGamesReadBackAsPgn) {
-  const char* const reader = "/usr/games/pgn-extract";
-  if (access(reader, X_OK) != 0) GTEST_SKIP() << "pgn-extract is not installed";
+  if (access(kPgnExtract, X_OK) != 0) GTEST_SKIP() << "pgn-extract is not installed";
   const std::string pgn = Copy("two_games.pgn");
   Run("annotate " + pgn + " wb 1-999 -1 30 2");
-  const std::string report = (dir_ / "report.txt").string();
-  const std::string command = std::string(reader) + " -s -o " + (dir_ / "copy.pgn").string() + " " + pgn +
-                              ".can >" + report + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string said = FileText(report);
+  std::string said, copy;
+  ReplayInPgnExtract(pgn + ".can", &said, &copy);
   EXPECT_EQ(said, "") << said;
-  const std::string copy = FileText((dir_ / "copy.pgn").string());
   EXPECT_EQ(Count(copy, "[Annotator \"Tamrik v23.1 ZW\"]"), 2u) << copy;
   EXPECT_THAT(copy, HasSubstr("2... Qh4#"));
   EXPECT_THAT(copy, HasSubstr("{ suggested"));
@@ -429,8 +435,7 @@ TEST_F(Annotation, TheAnnotatedGamesReadBackAsPgn) {
 // A game from a set-up position, with black to move at move 2, then a
 // game from the initial position: each replays from its own start.
 TEST_F(Annotation, SetUpGamesCarryTheirPositionAndMoveNumbers) {
-  const char* const reader = "/usr/games/pgn-extract";
-  if (access(reader, X_OK) != 0) GTEST_SKIP() << "pgn-extract is not installed";
+  if (access(kPgnExtract, X_OK) != 0) GTEST_SKIP() << "pgn-extract is not installed";
   const std::string pgn = Copy("set_up.pgn");
   const std::string printed = Run("annotate " + pgn + " wb 1-999 -1 30 1");
   EXPECT_THAT(printed, HasSubstr("Black(2): Qf6\n"));
@@ -440,13 +445,9 @@ TEST_F(Annotation, SetUpGamesCarryTheirPositionAndMoveNumbers) {
                                    "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2\"]\n"));
   EXPECT_THAT(annotated, HasSubstr("  2.     ...     Qf6\n"));
   EXPECT_EQ(Count(annotated, "[FEN "), 1u) << annotated;
-  const std::string report = (dir_ / "report.txt").string();
-  const std::string command = std::string(reader) + " -s -o " + (dir_ / "copy.pgn").string() + " " + pgn +
-                              ".can >" + report + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::string said = FileText(report);
+  std::string said, copy;
+  ReplayInPgnExtract(pgn + ".can", &said, &copy);
   EXPECT_EQ(said, "") << said;
-  const std::string copy = FileText((dir_ / "copy.pgn").string());
   EXPECT_THAT(copy, HasSubstr("2... Qf6"));
   EXPECT_THAT(copy, HasSubstr("3. Nf3"));
   EXPECT_THAT(copy, HasSubstr("1. d4"));

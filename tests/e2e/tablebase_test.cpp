@@ -35,6 +35,16 @@ struct Tables {
   }
 };
 
+// King and queen against king with the tables of tbpath, and a "go" for
+// every move of both sides until the mate.
+std::vector<std::string> KqkMateLines(const std::string& tbpath) {
+  std::vector<std::string> lines = {"ponder off", "sd 6", "tbpath " + tbpath, "egtb",
+                                    "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
+  for (int i = 0; i < 40; ++i) lines.push_back("go");
+  lines.push_back("quit");
+  return lines;
+}
+
 int Count(const std::string& text, const std::string& word) {
   int n = 0;
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
@@ -74,11 +84,7 @@ TEST(TablebaseCommands, DamagedAndStrayFilesAreLeftOut) {
   std::filesystem::resize_file(b + "/kqk.qbw.emd", 100);
   std::filesystem::create_directory(b + "/krk.qbw");
   ASSERT_EQ(mkfifo((b + "/krk.qbw.emd").c_str(), 0600), 0);
-  std::vector<std::string> lines = {"ponder off", "sd 6", "tbpath (" + b + ";" + good.dir + ")", "egtb",
-                                    "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
-  for (int i = 0; i < 40; ++i) lines.push_back("go");
-  lines.push_back("quit");
-  auto run = e2e::RunBatch(lines, e2e::Options().Timeout(std::chrono::seconds(120)));
+  auto run = e2e::RunBatch(KqkMateLines("(" + b + ";" + good.dir + ")"), e2e::Options().Timeout(std::chrono::seconds(120)));
   EXPECT_EQ(run.status, 0);
   const std::string out = e2e::WithoutPrompts(run.out);
   EXPECT_THAT(out, HasSubstr("*** Unable to read " + b + "/kqk.qbw.emd - read error\n"));
@@ -106,11 +112,7 @@ TEST(TablebaseSearch, MateIsAnnouncedAndPlayedOut) {
   for (bool compressed : {false, true}) {
     const Tables made("kqk", compressed);
     const std::string& dir = made.dir;
-    std::vector<std::string> lines = {"ponder off", "sd 6", "tbpath " + dir, "egtb",
-                                      "setboard 8/8/8/4k3/8/8/8/3QK3 w - - 0 1"};
-    for (int i = 0; i < 40; ++i) lines.push_back("go");
-    lines.push_back("quit");
-    auto run = e2e::RunBatch(lines, e2e::Options().Timeout(std::chrono::seconds(120)));
+    auto run = e2e::RunBatch(KqkMateLines(dir), e2e::Options().Timeout(std::chrono::seconds(120)));
     EXPECT_EQ(run.status, 0);
     const std::string out = e2e::WithoutPrompts(run.out);
     EXPECT_THAT(out, HasSubstr("3 piece tablebase files found"));
