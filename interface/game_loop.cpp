@@ -199,6 +199,19 @@ bool PlayOwnMove(TurnState& turn, MoveWord m, bool answered_by_ponder_search) {
 
 // The program's search, or the ponder search that already answered the
 // position. Returns false when a line that stopped the search waits.
+// Runs the line that stopped a search, on an idle engine, with the rights
+// of whoever sent it. True when it was "new": the new game is marked before
+// the search stops, and starting that game clears the mark, so it is read
+// first.
+bool RunLineThatStoppedTheSearch(SearchBlock* root) {
+  search_active = 0;
+  pending_input_state = kNoPendingInput;
+  const bool new_game = new_game_pending;
+  input_line_from_user = pending_line_from_user;
+  ExecuteCommand(root);
+  return new_game;
+}
+
 bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, bool& answered_by_ponder_search) {
   SearchBlock* root = search_blocks[0];
   answered_by_ponder_search = false;
@@ -237,13 +250,7 @@ bool SearchOwnMove(TurnState& turn, int ponder_result, MoveWord opponent_move, b
     // move is dropped and the command runs now, on an idle engine. Unless
     // it took the move from the program ("force", a new game, the game's
     // end), the program is still to move and searches again.
-    // "new" marks the new game before it stops the search; starting that
-    // game clears the mark, so it is read first.
-    search_active = 0;
-    pending_input_state = kNoPendingInput;
-    const bool new_game = new_game_pending;
-    input_line_from_user = pending_line_from_user;
-    ExecuteCommand(root);
+    const bool new_game = RunLineThatStoppedTheSearch(root);
     if (new_game || force_mode || game_over || side_to_move != program_colour) return false;
   }
 }
@@ -283,12 +290,7 @@ void PlayOneTurn(TurnState& turn) {
     // reply had made the program's own: it runs now, after the reply, and
     // the program then searches afresh unless the line took its turn.
     ponder_result = kNoPonderSearch;
-    search_active = 0;
-    pending_input_state = kNoPendingInput;
-    const bool new_game = new_game_pending;
-    input_line_from_user = pending_line_from_user;
-    ExecuteCommand(root);
-    if (new_game) return;
+    if (RunLineThatStoppedTheSearch(root)) return;
   }
   // Once the game is over (mate, stalemate, a resignation or an agreed
   // draw) the program makes no more moves of its own.
